@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QThreadPool;
+
+namespace vimbrel::imaging {
+
+// Makes a thumbnail of a picture file that fits inside box (aspect kept); a null image when the file cannot be
+// read. Called on pool threads, several at once: it must be thread-safe and must not touch widgets.
+using ThumbnailDecoder = std::function<QImage(const QString &path, const QSize &box)>;
+
+// The decoder used when none is given: Qt's readers, scaled while decoding where the format allows it (JPEG
+// decodes at a DCT scale), without applying the EXIF orientation (the records decide turning).
+QImage decodeThumbnailWithQt(const QString &path, const QSize &box);
+
+// Decodes thumbnails on a private thread pool in the order of a wanted list that the owner replaces as the
+// screen moves; results come back as signals in the owner's thread. Requests are keyed by an id of the owner's
+// choosing; an id that is being decoded is not queued twice.
+// Lives in the thread that created it; the destructor drops what is queued and waits for decodes in flight.
+class ThumbnailLoadQueue : public QObject {
+    Q_OBJECT
+public:
+    struct Request {
+        quint64 id = 0;
+        QString path;
+        QSize box;
+    };
+
+    explicit ThumbnailLoadQueue(QObject *parent = nullptr);
+    ~ThumbnailLoadQueue() override;
+
+    void setDecoder(ThumbnailDecoder decoder);
+    void setThreadCount(int count);
+    int threadCount() const;
+
+    // Replaces every queued request by these, first served first. Ids in flight are skipped.
+    void setWanted(std::vector<Request> wanted);
+    void clear();
+    // Requests queued and not yet started, and decodes running.
+    int queuedCount() const;
+    int inFlightCount() const;
+    // Blocks until nothing is queued or running (tests and shutdown).
+    void waitForIdle();
+
+signals:
+    // A decode finished; image is null when the file could not be read.
+    void decoded(quint64 id, const QImage &image, const QSize &box);
+
+private:
+    struct Shared;
+    void startRunners();
+
+    std::shared_ptr<Shared> m_shared;
+    QThreadPool *m_pool;
+};
+
+} // namespace vimbrel::imaging

@@ -1,0 +1,158 @@
+#include "platform/imaging/Imaging.h"
+#include "support/PictureBuilder.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace vimbrel;
+using imaging::Format;
+
+TEST(ImagingReader, ReadsJpegParamsAndPixels)
+{
+    const QString folder = test::makeTempFolder();
+    const QString path = folder + "/photo.jpg";
+    ASSERT_TRUE(test::writeJpeg(path, [] { auto s = test::jpegSpec(120, 80); s.quality = 95; return s; }()));
+
+    imaging::ImageParams params;
+    QString error;
+    ASSERT_TRUE(imaging::readParams(path, params, &error)) << error.toStdString();
+    EXPECT_EQ(params.format, Format::Jpeg);
+    EXPECT_EQ(params.width, 120);
+    EXPECT_EQ(params.height, 80);
+    EXPECT_EQ(params.bitsPerSample, 8);
+    EXPECT_EQ(params.samplesPerPixel, 3);
+    EXPECT_FALSE(params.hasExif);
+
+    const QImage image = imaging::load(path, &error);
+    ASSERT_FALSE(image.isNull()) << error.toStdString();
+    EXPECT_EQ(image.format(), QImage::Format_RGB32);
+    EXPECT_LE(test::meanChannelDifference(image, test::testPattern(120, 80)), 6.0);
+}
+
+TEST(ImagingReader, ReadsExifOrientationFromParams)
+{
+    const QString folder = test::makeTempFolder();
+    for (int orientation : { 1, 3, 6, 8 }) {
+        const QString path = folder + QStringLiteral("/o%1.jpg").arg(orientation);
+        ASSERT_TRUE(test::writeJpeg(path, test::jpegSpec(64, 48, orientation)));
+        imaging::ImageParams params;
+        ASSERT_TRUE(imaging::readParams(path, params));
+        EXPECT_TRUE(params.hasExif);
+        EXPECT_EQ(params.orientation, orientation);
+    }
+}
+
+TEST(ImagingReader, DetectsFormatByContentBeforeExtension)
+{
+    const QString folder = test::makeTempFolder();
+    // A PNG named .jpg and a JPEG named .bmp read as what they hold.
+    ASSERT_TRUE(test::writePng(folder + "/really-png.jpg", test::testPattern(10, 7)));
+    ASSERT_TRUE(test::writeJpeg(folder + "/really-jpeg.bmp", test::jpegSpec(9, 5)));
+    imaging::ImageParams params;
+    ASSERT_TRUE(imaging::readParams(folder + "/really-png.jpg", params));
+    EXPECT_EQ(params.format, Format::Png);
+    EXPECT_EQ(QSize(params.width, params.height), QSize(10, 7));
+    ASSERT_TRUE(imaging::readParams(folder + "/really-jpeg.bmp", params));
+    EXPECT_EQ(params.format, Format::Jpeg);
+    EXPECT_EQ(imaging::load(folder + "/really-png.jpg"), test::testPattern(10, 7));
+}
+
+TEST(ImagingReader, ThumbnailUsesSmallestDctScaleNotBelowTheEdge)
+{
+    const QString path = test::makeTempFolder() + "/big.jpg";
+    ASSERT_TRUE(test::writeJpeg(path, test::jpegSpec(2000, 1000)));
+    struct Case {
+        int minEdge;
+        QSize expected;
+    };
+    for (const Case &c : { Case { 250, { 250, 125 } }, Case { 251, { 500, 250 } }, Case { 256, { 500, 250 } }, Case { 500, { 500, 250 } },
+             Case { 501, { 1000, 500 } }, Case { 1500, { 2000, 1000 } }, Case { 4000, { 2000, 1000 } } }) {
+        QSize full;
+        QString error;
+        const QImage thumb = imaging::loadThumbnail(path, c.minEdge, &full, &error);
+        ASSERT_FALSE(thumb.isNull()) << error.toStdString();
+        EXPECT_EQ(thumb.size(), c.expected) << c.minEdge;
+        EXPECT_EQ(full, QSize(2000, 1000));
+    }
+    // The scaled picture still shows the pattern: the right edge is red, the bottom green.
+    const QImage thumb = imaging::loadThumbnail(path, 256);
+    EXPECT_GT(qRed(thumb.pixel(thumb.width() - 1, 0)), 220);
+    EXPECT_GT(qGreen(thumb.pixel(0, thumb.height() - 1)), 220);
+}
+
+TEST(ImagingReader, PngAndBmpKeepExactPixels)
+{
+    const QString folder = test::makeTempFolder();
+    QImage alpha = test::testPattern(33, 17).convertToFormat(QImage::Format_ARGB32);
+    alpha.setPixel(3, 4, qRgba(10, 20, 30, 40));
+    ASSERT_TRUE(test::writePng(folder + "/a.png", alpha));
+    ASSERT_TRUE(test::writeBmp(folder + "/b.bmp", test::testPattern(33, 17)));
+
+    const QImage png = imaging::load(folder + "/a.png");
+    EXPECT_EQ(png.format(), QImage::Format_ARGB32);
+    EXPECT_EQ(png, alpha);
+    const QImage bmp = imaging::load(folder + "/b.bmp");
+    EXPECT_EQ(bmp.format(), QImage::Format_RGB32);
+    EXPECT_EQ(bmp, test::testPattern(33, 17));
+}
+
+TEST(ImagingReader, ReportsErrorsForMissingEmptyAndCorruptFiles)
+{
+    const QString folder = test::makeTempFolder();
+    const QByteArray jpeg = test::makeJpeg(test::jpegSpec(64, 64));
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        { "empty.jpg", {} },
+        { "header-only.jpg", jpeg.left(20) },
+        { "noise.png", QByteArray("\x89PNG\r\n\x1a\n garbage garbage garbage", 32) },
+        { "text.bmp", QByteArray("BM this is not a bitmap at all, honestly") },
+        { "unknown.xyz", QByteArray("nothing to see") },
+    };
+    for (const Case &c : cases) {
+        const QString path = folder + "/" + c.name;
+        ASSERT_TRUE(test::writeFile(path, c.bytes));
+        QString error;
+        imaging::ImageParams params;
+        EXPECT_TRUE(imaging::load(path, &error).isNull()) << c.name;
+        EXPECT_FALSE(error.isEmpty()) << c.name;
+        if (QByteArray(c.name) != "header-only.jpg") {
+            EXPECT_FALSE(imaging::readParams(path, params, &error)) << c.name;
+        }
+    }
+    QString error;
+    EXPECT_TRUE(imaging::load(folder + "/missing.jpg", &error).isNull());
+    EXPECT_TRUE(error.contains("missing.jpg"));
+}
+
+TEST(ImagingReader, RefusesPicturesAboveThePixelLimitBeforeDecoding)
+{
+    const QString path = test::makeTempFolder() + "/wide.jpg";
+    ASSERT_TRUE(test::writeJpeg(path, test::jpegSpec(400, 300)));
+    imaging::setPixelLimit(100 * 100);
+    QString error;
+    const QImage image = imaging::load(path, &error);
+    imaging::setPixelLimit(0);
+    EXPECT_TRUE(image.isNull());
+    EXPECT_TRUE(error.contains("too big")) << error.toStdString();
+    EXPECT_FALSE(imaging::load(path).isNull());
+}
+
+TEST(ImagingRegistry, KnowsThePictureAndRawExtensions)
+{
+    for (const char *ext : { "BMP", "jpg", ".JPEG", "png", "gif", "tif", "TIFF", "tga", "pcx", "fax", "g3n", "g3f",
+             "jpe", "dib", "rle", "targa", "vda", "icb", "vst", "pix", "pxm", "ppm", "pgm", "pbm", "jp2", "j2k",
+             "jpc", "j2c", "nef", "CR2", "dng" }) {
+        EXPECT_TRUE(imaging::isReadableExtension(ext)) << ext;
+    }
+    for (const char *ext : { "", ".", "txt", "jpgx", "mp4" }) {
+        EXPECT_FALSE(imaging::isReadableExtension(ext)) << ext;
+    }
+    EXPECT_TRUE(imaging::canRead("/photos/a.b/IMG_1.JPG"));
+    EXPECT_FALSE(imaging::canRead("/photos/a.jpg/readme"));
+    EXPECT_EQ(imaging::readableExtensions().mid(0, 3), QStringList({ "BMP", "JPG", "JPEG" }));
+}
