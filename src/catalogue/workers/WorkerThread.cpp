@@ -1,7 +1,8 @@
 #include "catalogue/workers/WorkerThread.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
+#include <QEvent>
+#include <QObject>
 
 #include <condition_variable>
 #include <deque>
@@ -10,6 +11,33 @@
 namespace vimbrel::workers {
 
 namespace {
+
+// Qt is not built with ThreadSanitizer, so the hand-over of a posted event through Qt's queue is invisible to
+// it; these annotations tell it that the posting thread's writes happen before the event is handled.
+#if defined(__SANITIZE_THREAD__)
+#define VIMBREL_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VIMBREL_TSAN 1
+#endif
+#endif
+#ifdef VIMBREL_TSAN
+extern "C" void __tsan_acquire(void *addr);
+extern "C" void __tsan_release(void *addr);
+void handOverRelease(void *addr)
+{
+    __tsan_release(addr);
+}
+void handOverAcquire(void *addr)
+{
+    __tsan_acquire(addr);
+}
+#else
+void handOverRelease(void *) {}
+void handOverAcquire(void *) {}
+#endif
+
+const QEvent::Type kServeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 struct PendingCall {
     std::function<void()> call;
@@ -50,9 +78,40 @@ struct WorkerThread::Channel {
     }
 };
 
+// Lives on the main thread; a posted wake-up makes it serve the queued calls. Deleted with the thread
+// object, which drops wake-ups still queued for it.
+class WorkerThread::Server : public QObject {
+public:
+    explicit Server(std::shared_ptr<Channel> channel)
+        : m_channel(std::move(channel))
+    {
+    }
+    void wake()
+    {
+        auto *event = new QEvent(kServeEvent);
+        handOverRelease(this);
+        QCoreApplication::postEvent(this, event);
+    }
+    bool event(QEvent *event) override
+    {
+        handOverAcquire(this);
+        if (event->type() != kServeEvent) {
+            return QObject::event(event);
+        }
+        m_channel->serve();
+        return true;
+    }
+
+private:
+    std::shared_ptr<Channel> m_channel;
+};
+
 WorkerThread::WorkerThread()
     : m_channel(std::make_shared<Channel>())
 {
+    if (QCoreApplication::instance()) {
+        m_server = std::make_unique<Server>(m_channel);
+    }
 }
 
 WorkerThread::~WorkerThread()
@@ -126,16 +185,8 @@ void WorkerThread::Synchronize(std::function<void()> call)
     }
     channel.changed.notify_all();
     // Whichever comes first serves the call: the main thread's event loop, or a WaitFor in progress.
-    if (QCoreApplication *app = QCoreApplication::instance()) {
-        std::weak_ptr<Channel> weak = m_channel;
-        QMetaObject::invokeMethod(
-            app,
-            [weak] {
-                if (auto alive = weak.lock()) {
-                    alive->serve();
-                }
-            },
-            Qt::QueuedConnection);
+    if (m_server) {
+        m_server->wake();
     }
     std::unique_lock lock(channel.mutex);
     channel.changed.wait(lock, [&] { return pending.done; });

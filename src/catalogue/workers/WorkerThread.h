@@ -48,8 +48,10 @@ protected:
 
 private:
     struct Channel;
+    class Server;
 
     std::shared_ptr<Channel> m_channel;
+    std::unique_ptr<Server> m_server;
     std::thread m_thread;
     std::atomic<bool> m_terminated { false };
     std::exception_ptr m_uncaught;
