@@ -1,0 +1,18 @@
+#pragma once
+
+// The dark skin as the standard widgets see it: a palette for the Fusion style, a small style sheet
+// for what the palette cannot reach, and the font substitutions of the designed font names.
+
+#include <QPalette>
+#include <QString>
+
+namespace vimbrel::skin {
+
+QPalette darkPalette();
+QString darkStyleSheet();
+
+// Tahoma, Arial and Times New Roman as the designed windows name them become DejaVu Sans,
+// Liberation Sans and Liberation Serif. Idempotent; main thread.
+void installFontSubstitutions();
+
+} // namespace vimbrel::skin

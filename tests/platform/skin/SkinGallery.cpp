@@ -1,0 +1,310 @@
+// Renders the standard widgets and every skin section in every state under the dark skin into PNG files,
+// for looking at the skin. Usage: vimbrel_skin_gallery <output folder>
+#include "platform/skin/SkinManager.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace vimbrel::skin;
+
+namespace {
+
+// Every section in every state, every glyph, with the section's text colours.
+class SectionSheet : public QWidget {
+public:
+    explicit SectionSheet(const SkinManager &manager)
+        : m_manager(manager)
+    {
+        setMinimumSize(760, 40 + 30 * (manager.skin().sectionCount() + 2));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Window));
+        const char *const states[] = { "normal", "hot", "pressed", "hot+pressed", "disabled" };
+        p.setPen(palette().color(QPalette::WindowText));
+        for (int s = 0; s < 5; ++s) {
+            p.drawText(QRect(130 + s * 125, 6, 120, 20), Qt::AlignCenter, QString::fromLatin1(states[s]));
+        }
+        const Skin &skin = m_manager.skin();
+        for (int i = 0; i < skin.sectionCount(); ++i) {
+            const int y = 32 + i * 30;
+            p.setPen(palette().color(QPalette::WindowText));
+            p.drawText(QRect(8, y, 120, 24), Qt::AlignVCenter, skin.section(i).name);
+            for (int s = 0; s < 5; ++s) {
+                QRect cell(130 + s * 125, y, 116, 24);
+                if (skin.section(i).name.startsWith(QLatin1String("DIVIDER"))) {
+                    cell = QRect(cell.left(), cell.center().y() - 1, cell.width(), 2);
+                }
+                m_manager.paintSection(p, i, cell, s);
+                p.setPen(skin.textColor(i, s));
+                if (cell.height() > 4) {
+                    p.drawText(cell, Qt::AlignCenter, QStringLiteral("Text"));
+                }
+            }
+        }
+        const int gy = 32 + skin.sectionCount() * 30 + 6;
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(QRect(8, gy, 120, 24), Qt::AlignVCenter, QStringLiteral("GLOBALINFO"));
+        const char *const glyphs[] = { "BOXCHECKED", "BOXUNCHECKED", "BOXGRAYED", "RADIOCHECKED", "RADIOUNCHECKED" };
+        for (int s = 0; s < 5; ++s) {
+            for (int g = 0; g < 5; ++g) {
+                m_manager.drawGlyph(p, m_manager.glyphIndex(QString::fromLatin1(glyphs[g])),
+                    QRect(130 + s * 125 + g * 20, gy + 5, 16, 16), s);
+            }
+            m_manager.drawCloseGlyph(p, QRect(130 + s * 125 + 100, gy + 5, 16, 16), s);
+        }
+    }
+
+private:
+    const SkinManager &m_manager;
+};
+
+QWidget *controlsPage()
+{
+    auto *page = new QWidget;
+    auto *grid = new QHBoxLayout(page);
+
+    auto *left = new QVBoxLayout;
+    auto *buttons = new QGroupBox(QStringLiteral("Buttons"));
+    auto *bl = new QHBoxLayout(buttons);
+    auto *ok = new QPushButton(QStringLiteral("OK"));
+    ok->setDefault(true);
+    bl->addWidget(ok);
+    bl->addWidget(new QPushButton(QStringLiteral("Cancel")));
+    auto *off = new QPushButton(QStringLiteral("Disabled"));
+    off->setEnabled(false);
+    bl->addWidget(off);
+    auto *tool = new QToolButton;
+    tool->setText(QStringLiteral("Tool"));
+    tool->setCheckable(true);
+    tool->setChecked(true);
+    bl->addWidget(tool);
+    left->addWidget(buttons);
+
+    auto *fields = new QGroupBox(QStringLiteral("Fields"));
+    auto *fl = new QFormLayout(fields);
+    auto *name = new QLineEdit(QStringLiteral("IMG_2041.JPG"));
+    fl->addRow(QStringLiteral("File Name:"), name);
+    auto *focused = new QLineEdit;
+    focused->setPlaceholderText(QStringLiteral("Name's mask"));
+    focused->setObjectName(QStringLiteral("focusedEdit"));
+    fl->addRow(QStringLiteral("Filter:"), focused);
+    auto *combo = new QComboBox;
+    combo->addItems({ QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Date") });
+    fl->addRow(QStringLiteral("Sort:"), combo);
+    auto *editable = new QComboBox;
+    editable->setEditable(true);
+    editable->addItem(QStringLiteral("16:9"));
+    fl->addRow(QStringLiteral("Ratio:"), editable);
+    auto *spin = new QSpinBox;
+    spin->setRange(-100, 100);
+    spin->setValue(25);
+    fl->addRow(QStringLiteral("Saturation:"), spin);
+    auto *disabledEdit = new QLineEdit(QStringLiteral("read only"));
+    disabledEdit->setEnabled(false);
+    fl->addRow(QStringLiteral("Disabled:"), disabledEdit);
+    left->addWidget(fields);
+
+    auto *choices = new QGroupBox(QStringLiteral("Choices"));
+    auto *cl = new QVBoxLayout(choices);
+    auto *auto1 = new QCheckBox(QStringLiteral("Auto save"));
+    auto1->setChecked(true);
+    cl->addWidget(auto1);
+    cl->addWidget(new QCheckBox(QStringLiteral("Use Recycle Bin")));
+    auto *tri = new QCheckBox(QStringLiteral("Partly chosen"));
+    tri->setTristate(true);
+    tri->setCheckState(Qt::PartiallyChecked);
+    cl->addWidget(tri);
+    auto *r1 = new QRadioButton(QStringLiteral("Delete file(s) from album only"));
+    r1->setChecked(true);
+    cl->addWidget(r1);
+    cl->addWidget(new QRadioButton(QStringLiteral("Delete file(s) from disk")));
+    auto *r3 = new QRadioButton(QStringLiteral("Disabled choice"));
+    r3->setEnabled(false);
+    cl->addWidget(r3);
+    left->addWidget(choices);
+
+    auto *sliders = new QGroupBox(QStringLiteral("Sliders and progress"));
+    auto *sl = new QVBoxLayout(sliders);
+    auto *slider = new QSlider(Qt::Horizontal);
+    slider->setRange(0, 100);
+    slider->setValue(60);
+    slider->setTickPosition(QSlider::TicksBelow);
+    slider->setTickInterval(10);
+    sl->addWidget(slider);
+    auto *plain = new QSlider(Qt::Horizontal);
+    plain->setValue(30);
+    sl->addWidget(plain);
+    auto *progress = new QProgressBar;
+    progress->setValue(64);
+    sl->addWidget(progress);
+    auto *hbar = new QScrollBar(Qt::Horizontal);
+    hbar->setRange(0, 100);
+    hbar->setPageStep(30);
+    hbar->setValue(40);
+    sl->addWidget(hbar);
+    left->addWidget(sliders);
+    left->addStretch();
+    grid->addLayout(left, 1);
+
+    auto *right = new QVBoxLayout;
+    auto *table = new QTableWidget(12, 4);
+    table->setHorizontalHeaderLabels(
+        { QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Dimensions"), QStringLiteral("Size") });
+    for (int row = 0; row < 12; ++row) {
+        table->setItem(row, 0, new QTableWidgetItem(QStringLiteral("IMG_%1.JPG").arg(2040 + row)));
+        table->setItem(row, 1, new QTableWidgetItem(QStringLiteral("JPG")));
+        table->setItem(row, 2, new QTableWidgetItem(QStringLiteral("4000 x 3000")));
+        table->setItem(row, 3, new QTableWidgetItem(QStringLiteral("%1.2 Mb").arg(3 + row % 4)));
+    }
+    table->setAlternatingRowColors(true);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->selectRow(2);
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
+    right->addWidget(table, 1);
+    auto *list = new QListWidget;
+    for (const char *text : { "Holidays 2025", "Family", "Landscapes", "Portraits", "Macro", "Night", "Street",
+             "Winter", "Archive" }) {
+        list->addItem(QString::fromLatin1(text));
+    }
+    list->setCurrentRow(1);
+    right->addWidget(list, 1);
+    grid->addLayout(right, 1);
+    return page;
+}
+
+QMainWindow *mainWindow(const SkinManager &manager)
+{
+    auto *window = new QMainWindow;
+    window->setWindowTitle(QStringLiteral("Vimbrel - Folder: [/home/ann/Photos/]"));
+    auto *menu = window->menuBar();
+    for (const char *title : { "File", "Edit", "View", "Database", "Configuration", "Help" }) {
+        QMenu *m = menu->addMenu(QString::fromLatin1(title));
+        m->addAction(QStringLiteral("Open Directory..."));
+    }
+    auto *toolbar = window->addToolBar(QStringLiteral("Main"));
+    for (const char *text : { "Back", "Forward", "Up", "Edit", "Print", "Options" }) {
+        toolbar->addAction(QString::fromLatin1(text));
+    }
+    toolbar->actions().at(3)->setCheckable(true);
+    toolbar->actions().at(3)->setChecked(true);
+
+    auto *split = new QSplitter;
+    auto *tree = new QTreeWidget;
+    tree->setHeaderLabel(QStringLiteral("Folders"));
+    auto *home = new QTreeWidgetItem(tree, { QStringLiteral("/home/ann") });
+    auto *photos = new QTreeWidgetItem(home, { QStringLiteral("Photos") });
+    for (const char *name : { "2023", "2024", "2025", "Scans", "Imports" }) {
+        new QTreeWidgetItem(photos, { QString::fromLatin1(name) });
+    }
+    new QTreeWidgetItem(home, { QStringLiteral("Documents") });
+    tree->expandAll();
+    tree->setCurrentItem(photos->child(2));
+    auto *left = new QTabWidget;
+    left->addTab(tree, QStringLiteral("Folders"));
+    left->addTab(new QWidget, QStringLiteral("Albums"));
+    left->addTab(new QWidget, QStringLiteral("TimeLine"));
+    split->addWidget(left);
+
+    auto *centre = new QTabWidget;
+    centre->addTab(controlsPage(), QStringLiteral("Controls"));
+    centre->addTab(new SectionSheet(manager), QStringLiteral("Sections"));
+    auto *off = new QWidget;
+    centre->addTab(off, QStringLiteral("Disabled"));
+    centre->setTabEnabled(2, false);
+    split->addWidget(centre);
+    split->setSizes({ 240, 1100 });
+    window->setCentralWidget(split);
+
+    window->statusBar()->showMessage(QStringLiteral("128 files, 3 selected (14.2 Mb)"));
+    auto *zoom = new QSlider(Qt::Horizontal);
+    zoom->setFixedWidth(120);
+    zoom->setValue(50);
+    window->statusBar()->addPermanentWidget(zoom);
+    window->resize(1400, 860);
+    return window;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(folder);
+
+    SkinManager manager;
+    manager.setActive(true);
+
+    QMainWindow *window = mainWindow(manager);
+    window->show();
+    if (auto *edit = window->findChild<QLineEdit *>(QStringLiteral("focusedEdit"))) {
+        window->activateWindow();
+        edit->setFocus();
+    }
+    QApplication::processEvents();
+    window->grab().save(folder + QStringLiteral("/skin-main.png"));
+
+    auto *tabs = window->findChildren<QTabWidget *>().last();
+    tabs->setCurrentIndex(1);
+    QApplication::processEvents();
+    tabs->currentWidget()->grab().save(folder + QStringLiteral("/skin-sections.png"));
+
+    QMenu menu;
+    menu.addAction(QStringLiteral("Edit Image..."));
+    menu.addAction(QStringLiteral("Fullscreen View..."));
+    menu.addSeparator();
+    QAction *checked = menu.addAction(QStringLiteral("Show captions"));
+    checked->setCheckable(true);
+    checked->setChecked(true);
+    menu.addAction(QStringLiteral("Set Wallpaper"))->setEnabled(false);
+    QMenu *sub = menu.addMenu(QStringLiteral("Set Rating"));
+    sub->addAction(QStringLiteral("One Star"));
+    menu.addAction(QStringLiteral("Delete File(s)"));
+    menu.setActiveAction(menu.actions().at(1));
+    menu.popup(QPoint(0, 0));
+    QApplication::processEvents();
+    menu.grab().save(folder + QStringLiteral("/skin-menu.png"));
+    menu.hide();
+
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Vimbrel"),
+        QStringLiteral("Image was modified! Do you want save changes?"),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    box.show();
+    QApplication::processEvents();
+    box.grab().save(folder + QStringLiteral("/skin-message.png"));
+    delete window;
+    return 0;
+}
