@@ -1096,6 +1096,7 @@ void ThumbnailGrid::mouseDoubleClickEvent(QMouseEvent *event)
     }
     const int index = indexAt(event->position().toPoint());
     if (index >= 0) {
+        setCurrentIndex(index);
         emit activated(index);
     }
 }

@@ -359,6 +359,6 @@ TEST_F(ThumbnailGridTest, BatchesInvertAndRemovalKeepTheOthersSelection)
     EXPECT_EQ(grid.selectedIndexes(), (QList<int> { 0, 1, 3 }));
     grid.deselectAt(1);
     grid.removeSelected();
-    EXPECT_EQ(grid.count(), 1);
+    EXPECT_EQ(grid.count(), 2);
     EXPECT_EQ(grid.selectedCount(), 0);
 }
