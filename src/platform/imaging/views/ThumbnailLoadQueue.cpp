@@ -1,6 +1,7 @@
 #include "platform/imaging/views/ThumbnailLoadQueue.h"
 
-#include <QImageReader>
+#include "platform/imaging/Imaging.h"
+
 #include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
@@ -13,21 +14,17 @@
 
 namespace vimbrel::imaging {
 
-QImage decodeThumbnailWithQt(const QString &path, const QSize &box)
+QImage decodeThumbnailFile(const QString &path, const QSize &box)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
-    const QSize full = reader.size();
-    if (full.isValid() && box.isValid() && (full.width() > box.width() || full.height() > box.height())) {
-        reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    }
-    QImage image = reader.read();
+    const int edge = std::max(box.width(), box.height());
+    QImage image = loadThumbnail(path, std::max(1, edge));
     if (image.isNull()) {
         return {};
     }
     if (box.isValid() && (image.width() > box.width() || image.height() > box.height())) {
         image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
+    // The formats the raster painter draws fastest.
     return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                          : QImage::Format_RGB32);
 }
@@ -38,7 +35,7 @@ struct ThumbnailLoadQueue::Shared {
     std::deque<Request> queue;
     // Ids being decoded or whose result is on its way to the owner's thread.
     std::unordered_set<quint64> inFlight;
-    ThumbnailDecoder decoder = decodeThumbnailWithQt;
+    ThumbnailDecoder decoder = decodeThumbnailFile;
     int threads = 2;
     int running = 0;
 };
@@ -65,7 +62,7 @@ ThumbnailLoadQueue::~ThumbnailLoadQueue()
 void ThumbnailLoadQueue::setDecoder(ThumbnailDecoder decoder)
 {
     std::lock_guard lock(m_shared->mutex);
-    m_shared->decoder = decoder ? std::move(decoder) : ThumbnailDecoder(decodeThumbnailWithQt);
+    m_shared->decoder = decoder ? std::move(decoder) : ThumbnailDecoder(decodeThumbnailFile);
 }
 
 void ThumbnailLoadQueue::setThreadCount(int count)

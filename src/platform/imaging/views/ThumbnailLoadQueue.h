@@ -17,9 +17,10 @@ namespace vimbrel::imaging {
 // read. Called on pool threads, several at once: it must be thread-safe and must not touch widgets.
 using ThumbnailDecoder = std::function<QImage(const QString &path, const QSize &box)>;
 
-// The decoder used when none is given: Qt's readers, scaled while decoding where the format allows it (JPEG
-// decodes at a DCT scale), without applying the EXIF orientation (the records decide turning).
-QImage decodeThumbnailWithQt(const QString &path, const QSize &box);
+// The decoder used when none is given: the imaging layer's thumbnail path (JPEG at a DCT scale, embedded
+// previews of camera RAW files), fitted into box, without applying the EXIF orientation (the records decide
+// turning).
+QImage decodeThumbnailFile(const QString &path, const QSize &box);
 
 // Decodes thumbnails on a private thread pool in the order of a wanted list that the owner replaces as the
 // screen moves; results come back as signals in the owner's thread. Requests are keyed by an id of the owner's

@@ -68,7 +68,7 @@ struct CountingDecoder {
         auto counter = calls;
         return [counter](const QString &path, const QSize &box) {
             ++*counter;
-            return decodeThumbnailWithQt(path, box);
+            return decodeThumbnailFile(path, box);
         };
     }
 };
@@ -226,7 +226,7 @@ TEST_F(ThumbnailGridTest, UnreadableFilesEndTheLoadingWithAMark)
         if (path.endsWith(QLatin1String("missing.png"))) {
             throw std::runtime_error("gone");
         }
-        return decodeThumbnailWithQt(path, box);
+        return decodeThumbnailFile(path, box);
     });
     showAndWaitForThumbnails();
     EXPECT_TRUE(grid.isThumbnailReady(0));
@@ -259,7 +259,7 @@ TEST_F(ThumbnailGridTest, AListClearedWhileDecodingNeverShowsTheOldPictures)
             std::unique_lock lock(gate->mutex);
             gate->changed.wait(lock, [&] { return gate->open; });
         }
-        return decodeThumbnailWithQt(path, box);
+        return decodeThumbnailFile(path, box);
     });
     QSignalSpy decoding(&started, &QObject::objectNameChanged);
     grid.appendFile(oldPath);
