@@ -1,0 +1,345 @@
+#include "catalogue/BaseFunc.h"
+
+#include "catalogue/BaseUnit.h"
+#include "catalogue/PeopleList.h"
+#include "platform/db/DatabaseLock.h"
+
+#include <QSet>
+#include <QStringList>
+
+using vimbrel::db::DatabaseLockGuard;
+
+TCatalogPathCache CatalogPathCache;
+
+namespace {
+
+// Deeper than any real folder or album tree; a longer parent chain is a loop in corrupt rows.
+constexpr int kMaxDepth = 1024;
+
+vimbrel::db::Query &mainQuery()
+{
+    return dmDark->zMyQuery;
+}
+
+// The values of a FILES row that insert and update both write.
+void bindRowValues(vimbrel::db::Query &q, const TImageFileInfo *info)
+{
+    q.setString(QStringLiteral("Caption"), info->Caption);
+    q.setString(QStringLiteral("FileName"), info->FileName);
+    q.setString(QStringLiteral("TypeName"), info->TypeName);
+    q.setInteger(QStringLiteral("CategoryID"), info->CategoryID);
+    q.setInteger(QStringLiteral("CatalogID"), info->CatalogID);
+    q.setInteger(QStringLiteral("Rating"), info->Rating);
+    q.setDouble(QStringLiteral("Angle"), info->Angle);
+    q.setInteger(QStringLiteral("VFliped"), info->VFliped);
+    q.setInteger(QStringLiteral("HFliped"), info->HFliped);
+    q.setInteger(QStringLiteral("Width"), info->Width);
+    q.setInteger(QStringLiteral("Height"), info->Height);
+    q.setDateTime(QStringLiteral("FileDate"), info->FileDate);
+    q.setInteger(QStringLiteral("FileSize"), info->FileSize);
+}
+
+} // namespace
+
+bool TCatalogPathCache::Find(std::int32_t id, QString &path) const
+{
+    const auto it = m_paths.find(id);
+    if (it == m_paths.end()) {
+        return false;
+    }
+    path = it->second;
+    return true;
+}
+
+std::int32_t GetCatalogID(const QString &folderPath)
+{
+    QString path = folderPath;
+    if (path.endsWith(QLatin1Char('/'))) {
+        path.chop(1);
+    }
+    // From the root down: "/home/ann" is '', "home", "ann"; a path without "/" is a root component of its own.
+    const QStringList names = path.split(QLatin1Char('/'));
+
+    DatabaseLockGuard lock(DatabaseLock);
+    auto &q = mainQuery();
+    std::int32_t parent = 0;
+    for (const QString &name : names) {
+        q.close();
+        q.setSql(QStringLiteral("SELECT ID FROM CATALOGS WHERE PARENTID = :ParentID AND NAME = :Name;"));
+        q.setInteger(QStringLiteral("ParentID"), parent);
+        q.setString(QStringLiteral("Name"), name);
+        q.open();
+        if (!q.eof()) {
+            parent = q.field(0).asInteger();
+            q.close();
+            continue;
+        }
+        q.close();
+        q.setSql(QStringLiteral("INSERT INTO CATALOGS(NAME, PARENTID) VALUES(:Name, :ParentID) RETURNING ID"));
+        q.setString(QStringLiteral("Name"), name);
+        q.setInteger(QStringLiteral("ParentID"), parent);
+        q.execSql();
+        parent = q.field(0).asInteger();
+        q.close();
+    }
+    return parent;
+}
+
+QString GetCatalogPath(std::int32_t id)
+{
+    DatabaseLockGuard lock(DatabaseLock);
+    QString path;
+    if (CatalogPathCache.Find(id, path)) {
+        return path;
+    }
+    auto &q = dmDark->zMyQueryAdd;
+    QStringList names;
+    bool complete = true;
+    for (std::int32_t current = id; current != 0;) {
+        if (names.size() >= kMaxDepth) {
+            complete = false;
+            break;
+        }
+        q.close();
+        q.setSql(QStringLiteral("SELECT NAME, PARENTID FROM CATALOGS WHERE ID = :ID;"));
+        q.setInteger(QStringLiteral("ID"), current);
+        q.open();
+        if (q.eof()) {
+            // A missing parent ends the path there, as a missing id gives "".
+            q.close();
+            break;
+        }
+        names.prepend(q.field(0).asString());
+        current = q.field(1).asInteger();
+        q.close();
+    }
+    path.clear();
+    if (complete) {
+        for (const QString &name : names) {
+            path += name + QLatin1Char('/');
+        }
+    }
+    CatalogPathCache.Insert(id, path);
+    return path;
+}
+
+QString GetAlbumName(std::int32_t id)
+{
+    DatabaseLockGuard lock(DatabaseLock);
+    auto &q = mainQuery();
+    q.close();
+    q.setSql(QStringLiteral("SELECT NAME FROM CATEGORIES WHERE ID = :ID;"));
+    q.setInteger(QStringLiteral("ID"), id);
+    q.open();
+    const QString name = q.eof() ? QString() : q.field(0).asString();
+    q.close();
+    return name;
+}
+
+QString GetAlbumPath(std::int32_t id)
+{
+    QString path;
+    std::int32_t current = id;
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        QString name;
+        std::int32_t parent = 0;
+        {
+            DatabaseLockGuard lock(DatabaseLock);
+            auto &q = mainQuery();
+            q.close();
+            q.setSql(QStringLiteral("SELECT NAME, PARENTID FROM CATEGORIES WHERE ID = :ID;"));
+            q.setInteger(QStringLiteral("ID"), current);
+            q.open();
+            if (!q.eof()) {
+                name = q.field(0).asString();
+                parent = q.field(1).asInteger();
+            }
+            q.close();
+        }
+        path.prepend(name + QLatin1Char('\\'));
+        if (parent == 0) {
+            return path;
+        }
+        current = parent;
+    }
+    return QStringLiteral("\\");
+}
+
+std::int32_t AddAlbum(const QString &name, std::int32_t parentId)
+{
+    DatabaseLockGuard lock(DatabaseLock);
+    auto &q = mainQuery();
+    q.close();
+    q.setSql(QStringLiteral("INSERT INTO CATEGORIES(NAME, PARENTID) VALUES(:Name, :ParentID) RETURNING ID"));
+    q.setString(QStringLiteral("Name"), name);
+    q.setInteger(QStringLiteral("ParentID"), parentId);
+    q.execSql();
+    const std::int32_t id = q.field(0).asInteger();
+    q.close();
+    return id;
+}
+
+void RenameAlbum(std::int32_t id, const QString &name)
+{
+    DatabaseLockGuard lock(DatabaseLock);
+    auto &q = mainQuery();
+    q.close();
+    q.setSql(QStringLiteral("UPDATE CATEGORIES SET NAME = :Name WHERE ID = :ID;"));
+    q.setString(QStringLiteral("Name"), name);
+    q.setInteger(QStringLiteral("ID"), id);
+    q.execSql();
+    q.close();
+}
+
+void SetFileAlbum(const QString &fileName, std::int32_t folderId, std::int32_t albumId)
+{
+    DatabaseLockGuard lock(DatabaseLock);
+    auto &q = mainQuery();
+    q.close();
+    q.setSql(QStringLiteral(
+        "UPDATE FILES SET CATEGORYID = :CategoryID WHERE FILENAME = :FileName AND CATALOGID = :CatalogID;"));
+    q.setInteger(QStringLiteral("CategoryID"), albumId);
+    q.setString(QStringLiteral("FileName"), fileName);
+    q.setInteger(QStringLiteral("CatalogID"), folderId);
+    q.execSql();
+    q.close();
+}
+
+void DeleteAlbum(std::int32_t id)
+{
+    vimbrel::db::Transaction unit(dmDark->zCon);
+    auto &q = mainQuery();
+    q.close();
+    q.setSql(QStringLiteral("DELETE FROM CATEGORIES WHERE ID = :ID;"));
+    q.setInteger(QStringLiteral("ID"), id);
+    q.execSql();
+    q.close();
+    q.setSql(QStringLiteral("UPDATE FILES SET CATEGORYID = 0 WHERE CATEGORYID = :CategoryID;"));
+    q.setInteger(QStringLiteral("CategoryID"), id);
+    q.execSql();
+    q.close();
+    unit.commit();
+}
+
+std::int32_t AddFileRecord(TImageFileInfo *info)
+{
+    DatabaseLockGuard lock(DatabaseLock);
+    auto &q = mainQuery();
+    q.close();
+    q.setSql(QStringLiteral(
+        "INSERT INTO FILES(CAPTION, FILENAME, TYPENAME, CATEGORYID, CATALOGID, RATING, ANGLE, VFLIPED, HFLIPED, "
+        "WIDTH, HEIGHT, FILEDATE, FILESIZE, ISTHUMB)VALUES(:Caption, :FileName, :TypeName, :CategoryID, :CatalogID, "
+        ":Rating, :Angle, :VFliped, :HFliped, :Width, :Height, :FileDate, :FileSize, 0) RETURNING ID"));
+    bindRowValues(q, info);
+    q.execSql();
+    const std::int32_t id = q.field(0).asInteger();
+    q.close();
+    return id;
+}
+
+bool LoadFileRecord(TImageFileInfo *info)
+{
+    DatabaseLockGuard lock(DatabaseLock);
+    auto &q = mainQuery();
+    q.close();
+    const QString text = QStringLiteral("SELECT * FROM FILES WHERE FILENAME = :FileName AND CatalogID = :CatalogID;");
+    if (q.firstLine() != text) {
+        q.setSql(text);
+    }
+    q.setString(QStringLiteral("FileName"), info->FileName);
+    q.setInteger(QStringLiteral("CatalogID"), info->CatalogID);
+    q.open();
+    if (q.eof()) {
+        q.close();
+        return false;
+    }
+    info->ID = q.field(0).asInteger();
+    info->Caption = q.field(1).asString();
+    info->FileName = q.field(2).asString();
+    info->TypeName = q.field(3).asString();
+    info->CategoryID = q.field(4).asInteger();
+    info->CatalogID = q.field(5).asInteger();
+    info->SetRating(q.field(6).asInteger());
+    info->Angle = q.field(7).asDouble();
+    info->VFliped = q.field(8).asInteger() != 0;
+    info->HFliped = q.field(9).asInteger() != 0;
+    info->Width = q.field(10).asInteger();
+    info->Height = q.field(11).asInteger();
+    info->FileDate = q.field(12).asDateTime();
+    info->FileSize = q.field(13).asInt64();
+    // Old rows hold NULL in the columns added later: read as 0, that is no custom order.
+    info->FolderIndex = q.fieldCount() > 16 ? q.field(16).asInteger() - 1 : -1;
+    info->AlbumIndex = q.fieldCount() > 17 ? q.field(17).asInteger() - 1 : -1;
+    q.close();
+    LoadPeopleOnImage(info);
+    return true;
+}
+
+void SaveFileRecord(TImageFileInfo *info)
+{
+    DatabaseLockGuard lock(DatabaseLock);
+    auto &q = mainQuery();
+    q.close();
+    q.setSql(QStringLiteral(
+        "UPDATE FILES SET FILENAME = :FileName, CAPTION = :Caption, TYPENAME = :TypeName, CATEGORYID = :CategoryID, "
+        "CATALOGID = :CatalogID, RATING = :Rating, ANGLE = :Angle, VFLIPED = :VFliped, HFLIPED = :HFliped, "
+        "WIDTH = :Width, HEIGHT = :Height, FILEDATE = :FileDate, FILESIZE = :FileSize, FOLDERINDEX = :FolderIndex, "
+        "ALBUMINDEX = :AlbumIndex WHERE ID = :ID;"));
+    bindRowValues(q, info);
+    q.setInteger(QStringLiteral("FolderIndex"), static_cast<qint64>(info->FolderIndex) + 1);
+    q.setInteger(QStringLiteral("AlbumIndex"), static_cast<qint64>(info->AlbumIndex) + 1);
+    q.setInteger(QStringLiteral("ID"), info->ID);
+    q.execSql();
+    q.close();
+}
+
+void SavePeopleOnImage(TImageFileInfo *info)
+{
+    if (info->ID == 0) {
+        return;
+    }
+    vimbrel::db::Transaction unit(dmDark->zCon);
+    auto &q = mainQuery();
+    q.close();
+    q.setSql(QStringLiteral("DELETE FROM PEOPLE_ON_IMAGE WHERE FILE_ID = :FileID;"));
+    q.setInteger(QStringLiteral("FileID"), info->ID);
+    q.execSql();
+    q.close();
+    auto &add = dmDark->zMyQueryAdd;
+    add.close();
+    add.setSql(QStringLiteral("INSERT INTO PEOPLE_ON_IMAGE(FILE_ID, PEOPLE_ID, TOP_VAL, LEFT_VAL, BOTTOM_VAL, "
+                              "RIGHT_VAL) VALUES(:FileID, :PeopleID, :Top, :Left, :Bottom, :Right);"));
+    QSet<std::int32_t> written;
+    const auto insert = [&](std::int32_t personID, std::int32_t top, std::int32_t left, std::int32_t bottom,
+                            std::int32_t right) {
+        // A person tagged twice on one picture is stored once, with the first rectangle.
+        if (written.contains(personID)) {
+            return;
+        }
+        written.insert(personID);
+        add.setInteger(QStringLiteral("FileID"), info->ID);
+        add.setInteger(QStringLiteral("PeopleID"), personID);
+        add.setInteger(QStringLiteral("Top"), top);
+        add.setInteger(QStringLiteral("Left"), left);
+        add.setInteger(QStringLiteral("Bottom"), bottom);
+        add.setInteger(QStringLiteral("Right"), right);
+        add.execSql();
+    };
+    for (const TPeopleOnImage &tag : info->People) {
+        if (tag.PeopleIndex >= 0 && tag.PeopleIndex < PeopleList.Count()) {
+            insert(PeopleList.ID(tag.PeopleIndex), tag.Top, tag.Left, tag.Bottom, tag.Right);
+        }
+    }
+    for (const TUnlistedPeopleTag &tag : info->UnlistedPeople) {
+        insert(tag.PeopleID, tag.Top, tag.Left, tag.Bottom, tag.Right);
+    }
+    add.close();
+    unit.commit();
+}
+
+void ClearCatalogueState()
+{
+    DatabaseLockGuard lock(DatabaseLock);
+    PeopleList.Clear();
+    CatalogPathCache.Clear();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "catalogue/ImageFileInfo.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <map>
+
+// Folder paths of CATALOGS ids, filled by GetCatalogPath and kept until exit. Read and changed only under
+// DatabaseLock.
+class TCatalogPathCache {
+public:
+    // True and the path when the id is cached.
+    bool Find(std::int32_t id, QString &path) const;
+    void Insert(std::int32_t id, const QString &path) { m_paths[id] = path; }
+    int Count() const { return static_cast<int>(m_paths.size()); }
+    void Clear() { m_paths.clear(); }
+
+private:
+    std::map<std::int32_t, QString> m_paths;
+};
+
+extern TCatalogPathCache CatalogPathCache;
+
+// Every function below may be called from any thread; each holds DatabaseLock (re-entrant) while it runs
+// statements and throws vimbrel::db::Error with Firebird's message when one fails.
+
+// CATALOGS id of a full folder path ("/home/ann/" or "/home/ann"); rows for missing components are created, the
+// root being the row named '' with PARENTID 0. Names compare exactly. Uses zMyQuery.
+std::int32_t GetCatalogID(const QString &folderPath);
+// Full path of a CATALOGS id, ending with "/"; "" when the id has no row or its parent chain loops. Uses
+// zMyQueryAdd and CatalogPathCache.
+QString GetCatalogPath(std::int32_t id);
+
+// Album name, "" when the id has no row.
+QString GetAlbumName(std::int32_t id);
+// Album names from the top down, each followed by "\"; a lone "\" when the id has no row. Takes the lock per step.
+QString GetAlbumPath(std::int32_t id);
+// A new album (parent 0 = top level); returns its id.
+std::int32_t AddAlbum(const QString &name, std::int32_t parentId);
+void RenameAlbum(std::int32_t id, const QString &name);
+void SetFileAlbum(const QString &fileName, std::int32_t folderId, std::int32_t albumId);
+// Deletes the album row and takes its files out of it, in one transaction; sub-albums stay.
+void DeleteAlbum(std::int32_t id);
+
+// Inserts the record's FILES row (FOLDERINDEX and ALBUMINDEX keep their default) and returns its id.
+std::int32_t AddFileRecord(TImageFileInfo *info);
+// Fills the record from its row found by FileName and CatalogID (exact names), with its people tags; false, the
+// record unchanged, when there is no row.
+bool LoadFileRecord(TImageFileInfo *info);
+// Writes every column of the record's row (by ID); does not clear Modified.
+void SaveFileRecord(TImageFileInfo *info);
+// Rewrites the PEOPLE_ON_IMAGE rows of the record's file in one transaction: each listed person once (the first
+// rectangle), then the unlisted tags as they were read. Nothing for a record without a row (ID 0). Does not clear
+// PeopleModified.
+void SavePeopleOnImage(TImageFileInfo *info);
+
+// Empties PeopleList and CatalogPathCache, for opening another catalogue in the same process.
+void ClearCatalogueState();

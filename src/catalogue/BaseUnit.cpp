@@ -1,0 +1,126 @@
+#include "catalogue/BaseUnit.h"
+
+TdmDark *dmDark = nullptr;
+
+namespace {
+
+const char kTableTest[] = "select rdb$relation_name from rdb$relations where (rdb$relation_name = :TblName) and "
+                          "(rdb$view_blr is null) and (rdb$system_flag is null or rdb$system_flag = 0);";
+const char kColumnTest[] = "select rdb$relation_name from rdb$relation_fields where (rdb$relation_name = :TblName) "
+                           "and (rdb$field_name = :FieldName) and (rdb$system_flag is null or rdb$system_flag = 0);";
+const char kGeneratorTest[] = "select rdb$generator_name from rdb$generators where rdb$generator_name = :TblName;";
+const char kConstraintTest[]
+    = "select rdb$constraint_name from rdb$relation_constraints where rdb$constraint_name = :TblName;";
+const char kTriggerTest[] = "select rdb$trigger_name from rdb$triggers where rdb$trigger_name = :TblName;";
+
+} // namespace
+
+TdmDark::TdmDark(const QString &databaseFile, const QString &user, const QString &password, QObject *parent)
+    : QObject(parent)
+    , zMyQuery(zCon)
+    , zMyQueryAdd(zCon)
+{
+    setObjectName(QStringLiteral("dmDark"));
+    zCon.setDatabase(databaseFile);
+    zCon.setUser(user);
+    zCon.setPassword(password);
+    DataModuleCreate();
+    dmDark = this;
+}
+
+TdmDark::~TdmDark()
+{
+    if (dmDark == this) {
+        dmDark = nullptr;
+    }
+    zMyQuery.close();
+    zMyQueryAdd.close();
+}
+
+bool TdmDark::exists(const char *sql, const QString &name, const QString &field)
+{
+    zMyQuery.close();
+    zMyQuery.setSql(QString::fromLatin1(sql));
+    zMyQuery.setString(QStringLiteral("TblName"), name);
+    if (!field.isEmpty()) {
+        zMyQuery.setString(QStringLiteral("FieldName"), field);
+    }
+    zMyQuery.open();
+    const bool found = !zMyQuery.eof();
+    zMyQuery.close();
+    return found;
+}
+
+void TdmDark::run(const QStringList &lines)
+{
+    zMyQueryAdd.close();
+    zMyQueryAdd.clearSql();
+    for (const QString &line : lines) {
+        zMyQueryAdd.addSql(line);
+    }
+    zMyQueryAdd.execSql();
+    zMyQueryAdd.close();
+}
+
+void TdmDark::DataModuleCreate()
+{
+    zCon.connect();
+
+    const auto generator = [this](const QString &name) {
+        if (!exists(kGeneratorTest, name)) {
+            run({ QStringLiteral("CREATE GENERATOR %1;").arg(name) });
+        }
+    };
+    const auto table = [this](const QString &name, const QStringList &lines) {
+        if (!exists(kTableTest, name)) {
+            run(lines);
+        }
+    };
+    const auto constraint = [this](const QString &name, const QString &sql) {
+        if (!exists(kConstraintTest, name)) {
+            run({ sql });
+        }
+    };
+    const auto trigger = [this](const QString &name, const QStringList &lines) {
+        if (!exists(kTriggerTest, name)) {
+            run(lines);
+        }
+    };
+    const auto column = [this](const QString &tableName, const QString &name, const QString &sql) {
+        if (!exists(kColumnTest, tableName, name)) {
+            run({ sql });
+        }
+    };
+
+    generator(QStringLiteral("GEN_PEOPLE_ID"));
+    table(QStringLiteral("PEOPLE"),
+        { QStringLiteral("CREATE TABLE PEOPLE (ID INTEGER NOT NULL, FIRSTNAME VARCHAR(40) CHARACTER SET "
+                         "UNICODE_FSS, LASTNAME VARCHAR(50) CHARACTER SET UNICODE_FSS);") });
+    constraint(QStringLiteral("PK_PEOPLE"), QStringLiteral("ALTER TABLE PEOPLE ADD CONSTRAINT PK_PEOPLE PRIMARY KEY (ID);"));
+    trigger(QStringLiteral("PEOPLE_BI0"),
+        { QStringLiteral("CREATE OR ALTER TRIGGER PEOPLE_BI0 FOR PEOPLE"), QStringLiteral("ACTIVE BEFORE INSERT POSITION 0"),
+            QStringLiteral("AS"), QStringLiteral("begin"), QStringLiteral("  new.id = gen_id(gen_people_id, 1);"),
+            QStringLiteral("end;") });
+
+    generator(QStringLiteral("GEN_PEOPLE_ON_IMAGE_ID"));
+    table(QStringLiteral("PEOPLE_ON_IMAGE"),
+        { QStringLiteral("CREATE TABLE PEOPLE_ON_IMAGE ("), QStringLiteral("    ID          BIGINT NOT NULL,"),
+            QStringLiteral("    FILE_ID     BIGINT NOT NULL,"), QStringLiteral("    PEOPLE_ID   INTEGER NOT NULL,"),
+            QStringLiteral("    TOP_VAL     INTEGER DEFAULT 0,"), QStringLiteral("    LEFT_VAL    INTEGER DEFAULT 0,"),
+            QStringLiteral("    BOTTOM_VAL  INTEGER DEFAULT 0,"), QStringLiteral("    RIGHT_VAL   INTEGER DEFAULT 0"),
+            QStringLiteral(");") });
+    constraint(QStringLiteral("PK_PEOPLE_ON_IMAGE"),
+        QStringLiteral("ALTER TABLE PEOPLE_ON_IMAGE ADD CONSTRAINT PK_PEOPLE_ON_IMAGE PRIMARY KEY (ID);"));
+    trigger(QStringLiteral("PEOPLE_ON_IMAGE_BI0"),
+        { QStringLiteral("CREATE OR ALTER TRIGGER PEOPLE_ON_IMAGE_BI0 FOR PEOPLE_ON_IMAGE"),
+            QStringLiteral("ACTIVE BEFORE INSERT POSITION 0"), QStringLiteral("AS"), QStringLiteral("begin"),
+            QStringLiteral("  new.id = gen_id(gen_people_on_image_id, 1);"), QStringLiteral("end") });
+
+    // Each column on its own: a catalogue holding FOLDERINDEX but not ALBUMINDEX would fail every later save.
+    column(QStringLiteral("FILES"), QStringLiteral("FOLDERINDEX"),
+        QStringLiteral("ALTER TABLE FILES ADD FOLDERINDEX BIGINT DEFAULT 0;"));
+    column(QStringLiteral("FILES"), QStringLiteral("ALBUMINDEX"),
+        QStringLiteral("ALTER TABLE FILES ADD ALBUMINDEX BIGINT DEFAULT 0;"));
+    column(QStringLiteral("CATEGORIES"), QStringLiteral("CHILDINDEX"),
+        QStringLiteral("ALTER TABLE CATEGORIES ADD CHILDINDEX BIGINT DEFAULT 0"));
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+
+#include <QObject>
+#include <QString>
+
+// The catalogue data module: the one connection and the two shared queries through which every statement runs.
+// Created once in the main thread; every use of its queries, by any thread, holds DatabaseLock.
+class TdmDark : public QObject {
+    Q_OBJECT
+public:
+    // Connects to the catalogue file and brings its schema up to date (DataModuleCreate); throws
+    // vimbrel::db::Error with Firebird's message when either fails. Becomes dmDark.
+    explicit TdmDark(const QString &databaseFile, const QString &user = QStringLiteral("SYSDBA"),
+        const QString &password = QStringLiteral("masterkey"), QObject *parent = nullptr);
+    ~TdmDark() override;
+
+    // Connect and upgrade. Each missing generator, table, key, trigger and column is added on its own and
+    // committed at once, so a run stopped half-way is completed by the next one. Runs before other threads exist.
+    void DataModuleCreate();
+
+    vimbrel::db::Connection zCon;
+    vimbrel::db::Query zMyQuery;
+    vimbrel::db::Query zMyQueryAdd;
+
+private:
+    bool exists(const char *sql, const QString &name, const QString &field = QString());
+    void run(const QStringList &lines);
+};
+
+// The data module of the process; null before it is created and after it is gone.
+extern TdmDark *dmDark;

@@ -1,0 +1,110 @@
+#include "catalogue/PeopleList.h"
+
+#include "catalogue/BaseUnit.h"
+#include "platform/db/DatabaseLock.h"
+#include "platform/db/Error.h"
+
+TPeopleList PeopleList;
+
+int TPeopleList::IndexOf(const QString &name) const
+{
+    return m_byName.value(name.toCaseFolded(), -1);
+}
+
+int TPeopleList::IndexOfID(std::int32_t id) const
+{
+    return m_byID.value(id, -1);
+}
+
+int TPeopleList::Add(const QString &name, std::int32_t id)
+{
+    const int index = Count();
+    m_names.push_back(name);
+    m_ids.push_back(id);
+    const QString key = name.toCaseFolded();
+    if (!m_byName.contains(key)) {
+        m_byName.insert(key, index);
+    }
+    if (!m_byID.contains(id)) {
+        m_byID.insert(id, index);
+    }
+    return index;
+}
+
+void TPeopleList::Clear()
+{
+    m_names.clear();
+    m_ids.clear();
+    m_byName.clear();
+    m_byID.clear();
+}
+
+void LoadPeopleList()
+{
+    vimbrel::db::DatabaseLockGuard lock(DatabaseLock);
+    auto &q = dmDark->zMyQuery;
+    q.close();
+    q.setSql(QStringLiteral("SELECT ID, FIRSTNAME, LASTNAME FROM PEOPLE"));
+    q.open();
+    while (!q.eof()) {
+        PeopleList.Add((q.field(1).asString() + QLatin1Char(' ') + q.field(2).asString()).toUpper(),
+            q.field(0).asInteger());
+        q.next();
+    }
+    q.close();
+}
+
+int AddPerson(const QString &name)
+{
+    // PEOPLE keeps UNICODE_FSS, which stores such characters in a form a backup cannot restore.
+    for (const QChar c : name) {
+        if (c.isSurrogate()) {
+            throw vimbrel::db::Error(
+                "A person's name cannot hold characters outside the Basic Multilingual Plane (such as emoji): \""
+                + name.toStdString() + "\"");
+        }
+    }
+    const qsizetype blank = name.indexOf(QLatin1Char(' '));
+    const QString firstName = blank < 0 ? name : name.left(blank);
+    const QString lastName = blank < 0 ? QString() : name.mid(blank + 1);
+
+    vimbrel::db::DatabaseLockGuard lock(DatabaseLock);
+    auto &q = dmDark->zMyQuery;
+    q.close();
+    q.setSql(QStringLiteral("INSERT INTO PEOPLE(FIRSTNAME, LASTNAME) VALUES(:FirstName, :LastName) RETURNING ID"));
+    q.setString(QStringLiteral("FirstName"), firstName);
+    q.setString(QStringLiteral("LastName"), lastName);
+    q.execSql();
+    const std::int32_t id = q.field(0).asInteger();
+    q.close();
+    return PeopleList.Add(name, id);
+}
+
+void LoadPeopleOnImage(TImageFileInfo *info)
+{
+    auto &q = dmDark->zMyQueryAdd;
+    q.close();
+    q.setSql(QStringLiteral("SELECT PEOPLE_ID, TOP_VAL, LEFT_VAL, BOTTOM_VAL, RIGHT_VAL FROM PEOPLE_ON_IMAGE "
+                            "WHERE FILE_ID = :FileID ORDER BY ID"));
+    q.setInteger(QStringLiteral("FileID"), info->ID);
+    q.open();
+    info->People.clear();
+    info->UnlistedPeople.clear();
+    info->People.reserve(static_cast<std::size_t>(q.recordCount()));
+    q.first();
+    while (!q.eof()) {
+        const std::int32_t personID = q.field(0).asInteger();
+        const std::int32_t top = q.field(1).asInteger();
+        const std::int32_t left = q.field(2).asInteger();
+        const std::int32_t bottom = q.field(3).asInteger();
+        const std::int32_t right = q.field(4).asInteger();
+        const int index = PeopleList.IndexOfID(personID);
+        if (index >= 0) {
+            info->People.push_back({ index, top, left, bottom, right });
+        } else {
+            info->UnlistedPeople.push_back({ personID, top, left, bottom, right });
+        }
+        q.next();
+    }
+    q.close();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "catalogue/ImageFileInfo.h"
+
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// The people who can be tagged: display names with their PEOPLE.ID, in the order added; an index stays valid for
+// the whole run. Changed only by the main thread under DatabaseLock; workers read it under the lock, the main
+// thread without it.
+class TPeopleList {
+public:
+    int Count() const { return static_cast<int>(m_names.size()); }
+    const QString &Strings(int index) const { return m_names[static_cast<std::size_t>(index)]; }
+    std::int32_t ID(int index) const { return m_ids[static_cast<std::size_t>(index)]; }
+    // First entry with this name, letter case aside; -1 when none.
+    int IndexOf(const QString &name) const;
+    // First entry holding this PEOPLE.ID; -1 when none.
+    int IndexOfID(std::int32_t id) const;
+    int Add(const QString &name, std::int32_t id);
+    void Clear();
+
+private:
+    std::vector<QString> m_names;
+    std::vector<std::int32_t> m_ids;
+    QHash<QString, int> m_byName;
+    QHash<std::int32_t, int> m_byID;
+};
+
+extern TPeopleList PeopleList;
+
+// Appends one entry per PEOPLE row: FIRSTNAME, a blank and LASTNAME, upper case. Takes DatabaseLock.
+void LoadPeopleList();
+
+// Stores a person (first name up to the first blank, the rest as last name) and appends the name as typed.
+// Returns the new entry's index. Throws vimbrel::db::Error, appending nothing, for a name with characters
+// outside the Basic Multilingual Plane or a part too long for its column. Takes DatabaseLock.
+int AddPerson(const QString &name);
+
+// Replaces the record's tags with its PEOPLE_ON_IMAGE rows; rows of people not in PeopleList go to
+// UnlistedPeople. Uses zMyQueryAdd; the caller holds DatabaseLock.
+void LoadPeopleOnImage(TImageFileInfo *info);

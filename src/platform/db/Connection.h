@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <mutex>
+#include <vector>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+} // namespace Firebird
+
+namespace vimbrel::db {
+
+class Query;
+
+// One attachment to a Firebird database. A local path opens the file in-process through the embedded engine;
+// "host:/path" reaches a server. Not thread-safe by itself: callers serialise through DatabaseLock.
+//
+// Statements commit one by one unless a unit of work is open (begin/commit/rollback, or the Transaction guard);
+// units nest, the outermost one commits, and a rollback anywhere inside rolls back the whole unit.
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    void setDatabase(const QString &path) { m_database = path; }
+    const QString &database() const { return m_database; }
+    // Defaults "SYSDBA" and "masterkey"; the embedded engine checks neither. Never logged.
+    void setUser(const QString &user) { m_user = user; }
+    void setPassword(const QString &password) { m_password = password; }
+
+    // Throws Error with Firebird's message when the database cannot be opened.
+    void connect();
+    void disconnect();
+    bool isConnected() const { return m_attachment != nullptr; }
+
+    // Creates a new dialect 3 database with UTF8 as its default character set and leaves it connected.
+    void createDatabase(int pageSize = 8192);
+
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_depth > 0; }
+
+    // Runs a script of statements ended by ";" (or by the terminator chosen with "SET TERM"), each on its own.
+    void executeScript(const QString &script);
+
+    // Points FIREBIRD_LOCK at a folder of this user (under XDG_RUNTIME_DIR, else /tmp/firebird-<uid>) unless the
+    // environment already names one. Runs once, before the first attach of the process.
+    static void ensureLockFolder();
+
+    // Engine handles for the queries of this connection.
+    Firebird::IAttachment *attachment() const { return m_attachment; }
+    Firebird::ITransaction *unitTransaction() const { return m_transaction; }
+
+private:
+    friend class Query;
+    QByteArray buildDpb(bool create, int pageSize) const;
+    void registerQuery(Query *query);
+    void unregisterQuery(Query *query);
+    void dropPreparedStatements(const void *keep);
+
+    QString m_database;
+    QString m_user = QStringLiteral("SYSDBA");
+    QString m_password = QStringLiteral("masterkey");
+    Firebird::IAttachment *m_attachment = nullptr;
+    Firebird::ITransaction *m_transaction = nullptr;
+    int m_depth = 0;
+    bool m_rollbackOnly = false;
+    std::vector<Query *> m_queries;
+};
+
+// Opens a unit of work on a connection while holding DatabaseLock; rolls back unless commit() was called.
+class Transaction {
+public:
+    explicit Transaction(Connection &connection);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    std::unique_lock<std::recursive_mutex> m_lock;
+    Connection &m_connection;
+    bool m_done = false;
+};
+
+} // namespace vimbrel::db

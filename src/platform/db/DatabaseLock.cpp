@@ -1,0 +1,3 @@
+#include "platform/db/DatabaseLock.h"
+
+std::recursive_mutex DatabaseLock;

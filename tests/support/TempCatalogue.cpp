@@ -1,0 +1,58 @@
+#include "support/TempCatalogue.h"
+
+#include "catalogue/BaseFunc.h"
+#include "catalogue/BaseUnit.h"
+#include "catalogue/PeopleList.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace vimbrel::test {
+
+QString TempCatalogue::templatePath()
+{
+    return resourceFolder() + QStringLiteral("/Base.new");
+}
+
+TempCatalogue::TempCatalogue(const QString &fileName)
+{
+    m_folder = makeTempFolder(QStringLiteral("catalogue"));
+    const QString source = templatePath();
+    if (!QFileInfo::exists(source)) {
+        ADD_FAILURE() << "no catalogue template at " << source.toStdString();
+        return;
+    }
+    const QString target = m_folder + QLatin1Char('/') + fileName;
+    if (!QFile::copy(source, target)) {
+        ADD_FAILURE() << "cannot copy the template to " << target.toStdString();
+        return;
+    }
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    m_path = target;
+}
+
+TempCatalogue::~TempCatalogue()
+{
+    close();
+}
+
+TdmDark &TempCatalogue::open()
+{
+    if (!m_module) {
+        ClearCatalogueState();
+        m_module = std::make_unique<TdmDark>(m_path);
+    }
+    return *m_module;
+}
+
+void TempCatalogue::close()
+{
+    if (m_module) {
+        m_module.reset();
+        ClearCatalogueState();
+    }
+}
+
+} // namespace vimbrel::test

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class TdmDark;
+
+namespace vimbrel::test {
+
+// A catalogue file copied from the built template (Base.new) into a fresh temporary folder of the test home.
+// open() connects the data module to it (connect and upgrade), making it dmDark; the destructor closes it.
+// Without the built template the constructor fails the test (FAIL/ADD_FAILURE) and path() is empty.
+class TempCatalogue {
+public:
+    explicit TempCatalogue(const QString &fileName = QStringLiteral("Base.fdb"));
+    ~TempCatalogue();
+    TempCatalogue(const TempCatalogue &) = delete;
+    TempCatalogue &operator=(const TempCatalogue &) = delete;
+
+    const QString &path() const { return m_path; }
+    const QString &folder() const { return m_folder; }
+
+    // Opens the data module on the file (a second call returns the open one). Throws vimbrel::db::Error.
+    TdmDark &open();
+    // Closes the data module and empties the process-wide catalogue state (people list, path cache), so the
+    // next catalogue starts clean.
+    void close();
+
+    static QString templatePath();
+
+private:
+    QString m_folder;
+    QString m_path;
+    std::unique_ptr<TdmDark> m_module;
+};
+
+} // namespace vimbrel::test
