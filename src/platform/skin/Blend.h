@@ -13,7 +13,7 @@ namespace vimbrel::skin {
 // (layer x percent + target x (100 - percent)) / 100 per channel, percent clamped to 0..100.
 // Layer pixels whose RGB equals transparentKey (typically magenta, 0xFF00FF) leave the target as it is.
 // The target is converted to a 32-bit format first when it is not one; the parts outside it are skipped.
-void blendLayer(QImage &target, const QImage &layer, QPoint at, int percent,
-    std::optional<QRgb> transparentKey = std::nullopt);
+void blendLayer(
+    QImage &target, const QImage &layer, QPoint at, int percent, std::optional<QRgb> transparentKey = std::nullopt);
 
 } // namespace vimbrel::skin

@@ -1,5 +1,6 @@
 #include "platform/skin/SkinManager.h"
 
+#include "platform/skin/DarkStyle.h"
 #include "platform/skin/ShowAnimationOverlay.h"
 #include "platform/skin/Theme.h"
 
@@ -16,25 +17,22 @@ namespace vimbrel::skin {
 
 namespace {
 
-std::vector<SkinManager *> &liveManagers()
-{
-    static std::vector<SkinManager *> managers;
-    return managers;
-}
-
-QApplication *widgetApplication()
-{
-    return qobject_cast<QApplication *>(QCoreApplication::instance());
-}
-
-bool wantsShowAnimation(const QWidget *widget)
-{
-    if (!widget->isWindow() || widget->findChild<ShowAnimationOverlay *>(QString(), Qt::FindDirectChildrenOnly)) {
-        return false;
+    std::vector<SkinManager *> &liveManagers()
+    {
+        static std::vector<SkinManager *> managers;
+        return managers;
     }
-    const Qt::WindowType type = widget->windowType();
-    return (type == Qt::Window || type == Qt::Dialog) && !widget->testAttribute(Qt::WA_DontShowOnScreen);
-}
+
+    QApplication *widgetApplication() { return qobject_cast<QApplication *>(QCoreApplication::instance()); }
+
+    bool wantsShowAnimation(const QWidget *widget)
+    {
+        if (!widget->isWindow() || widget->findChild<ShowAnimationOverlay *>(QString(), Qt::FindDirectChildrenOnly)) {
+            return false;
+        }
+        const Qt::WindowType type = widget->windowType();
+        return (type == Qt::Window || type == Qt::Dialog) && !widget->testAttribute(Qt::WA_DontShowOnScreen);
+    }
 
 } // namespace
 
@@ -81,10 +79,7 @@ void SkinManager::refresh()
     }
 }
 
-void SkinManager::endParentUpdate(QWidget *parent)
-{
-    send(SkinCommand::ParentUpdateEnded, parent);
-}
+void SkinManager::endParentUpdate(QWidget *parent) { send(SkinCommand::ParentUpdateEnded, parent); }
 
 void SkinManager::send(SkinCommand value, QWidget *scope)
 {
@@ -112,9 +107,7 @@ void SkinManager::applyTheme()
     if (!app) {
         return;
     }
-    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
-        QApplication::setStyle(fusion);
-    }
+    QApplication::setStyle(new DarkStyle);
     QApplication::setPalette(darkPalette());
     app->setStyleSheet(darkStyleSheet());
 }
@@ -126,15 +119,16 @@ void SkinManager::removeTheme()
         return;
     }
     app->setStyleSheet(QString());
+    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
+        QApplication::setStyle(fusion);
+    }
     QApplication::setPalette(QApplication::style()->standardPalette());
 }
 
-int SkinManager::sectionIndex(QStringView name) const
-{
-    return m_active ? skin().sectionIndex(name) : kNoSection;
-}
+int SkinManager::sectionIndex(QStringView name) const { return m_active ? skin().sectionIndex(name) : kNoSection; }
 
-bool SkinManager::paintSection(QPainter &painter, QStringView name, const QRect &rect, int state, ColorShift shift) const
+bool SkinManager::paintSection(
+    QPainter &painter, QStringView name, const QRect &rect, int state, ColorShift shift) const
 {
     if (!m_active) {
         return false;
@@ -175,10 +169,7 @@ QColor SkinManager::sectionTextColor(int index, bool hot) const
     return skin().textColor(index, hot ? StateHot : StateNormal);
 }
 
-int SkinManager::glyphIndex(QStringView name) const
-{
-    return m_active ? skin().glyphIndex(name) : kNoSection;
-}
+int SkinManager::glyphIndex(QStringView name) const { return m_active ? skin().glyphIndex(name) : kNoSection; }
 
 QSize SkinManager::glyphSize(int index, QSize fallback) const
 {
@@ -195,10 +186,7 @@ bool SkinManager::drawGlyph(QPainter &painter, int index, const QRect &rect, int
     return true;
 }
 
-QSize SkinManager::closeGlyphSize() const
-{
-    return m_active ? skin().closeGlyphSize() : QSize();
-}
+QSize SkinManager::closeGlyphSize() const { return m_active ? skin().closeGlyphSize() : QSize(); }
 
 bool SkinManager::drawCloseGlyph(QPainter &painter, const QRect &rect, int state) const
 {
@@ -225,7 +213,8 @@ void SkinManager::setShowAnimation(ShowAnimation mode)
 
 bool SkinManager::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Show && !event->spontaneous() && m_showAnimation != ShowAnimation::None && watched->isWidgetType()) {
+    if (event->type() == QEvent::Show && !event->spontaneous() && m_showAnimation != ShowAnimation::None
+        && watched->isWidgetType()) {
         auto *widget = static_cast<QWidget *>(watched);
         if (wantsShowAnimation(widget)) {
             new ShowAnimationOverlay(widget, m_showAnimation);

@@ -39,8 +39,9 @@ public:
     QString skinName() const { return skin().name(); }
 
     bool isActive() const { return m_active; }
-    // Turning it on applies the theme to the application and sends NewSkin; turning it off restores
-    // Fusion's own palette, clears the style sheet and sends SkinRemoved. Setting the current value does nothing.
+    // Turning it on applies the theme to the application (DarkStyle, dark palette, style sheet, font
+    // substitutions) and sends NewSkin; turning it off returns to plain Fusion with its own palette and no
+    // style sheet, and sends SkinRemoved. Setting the current value does nothing.
     void setActive(bool active);
     // Sends Refresh and repaints every top-level window (after a language change, a menu rebuilt ...).
     void refresh();

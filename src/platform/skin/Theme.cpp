@@ -8,15 +8,9 @@ namespace vimbrel::skin {
 
 namespace {
 
-QColor rgb(QRgb value)
-{
-    return QColor::fromRgb(value);
-}
+    QColor rgb(QRgb value) { return QColor::fromRgb(value); }
 
-QString hex(QRgb value)
-{
-    return rgb(value).name();
-}
+    QString hex(QRgb value) { return rgb(value).name(); }
 
 } // namespace
 
@@ -71,10 +65,10 @@ QStatusBar::item { border: none; }
 QSplitter::handle { background-color: @border; }
 QSplitter::handle:hover { background-color: @accentdeep; }
 QHeaderView { background-color: @panelhigh; }
-QHeaderView::section { background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #383838, stop:1 #303030);
+QHeaderView::section:horizontal { background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #383838, stop:1 #303030);
     color: #c4c4c4; padding: 3px 6px; border: none; border-right: 1px solid #202020; border-bottom: 1px solid @border; }
-QHeaderView::section:hover { background-color: #3e3e3e; color: #ffffff; }
-QHeaderView::section:pressed { background-color: #2a2a2a; }
+QHeaderView::section:horizontal:hover { background-color: #3e3e3e; color: #ffffff; }
+QHeaderView::section:horizontal:pressed { background-color: #2a2a2a; }
 QTabWidget::pane { border: 1px solid @border; border-top: 0px; background-color: @panel; }
 QTabBar::tab { background-color: #242424; color: @textdim; padding: 5px 14px; border: 1px solid @border;
     border-bottom: 0px; border-top-left-radius: 3px; border-top-right-radius: 3px; margin-right: 1px; }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The dark skin as the standard widgets see it: a palette for the Fusion style, a small style sheet
+// The dark skin as the standard widgets see it: a palette for DarkStyle (Fusion-based), a small style sheet
 // for what the palette cannot reach, and the font substitutions of the designed font names.
 
 #include <QPalette>

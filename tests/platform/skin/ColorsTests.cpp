@@ -69,8 +69,8 @@ TEST(Colors, HlsRoundTripStaysWithinTheScaleStep)
         for (int g = 0; g < 256; g += 15) {
             for (int b = 0; b < 256; b += 15) {
                 const QColor back = hlsToRgb(rgbToHls(QColor(r, g, b)));
-                worst = std::max({ worst, std::abs(back.red() - r), std::abs(back.green() - g),
-                    std::abs(back.blue() - b) });
+                worst = std::max(
+                    { worst, std::abs(back.red() - r), std::abs(back.green() - g), std::abs(back.blue() - b) });
             }
         }
     }

@@ -195,8 +195,8 @@ QWidget *controlsPage()
     table->horizontalHeader()->setStretchLastSection(true);
     right->addWidget(table, 1);
     auto *list = new QListWidget;
-    for (const char *text : { "Holidays 2025", "Family", "Landscapes", "Portraits", "Macro", "Night", "Street",
-             "Winter", "Archive" }) {
+    for (const char *text :
+        { "Holidays 2025", "Family", "Landscapes", "Portraits", "Macro", "Night", "Street", "Winter", "Archive" }) {
         list->addItem(QString::fromLatin1(text));
     }
     list->setCurrentRow(1);
@@ -277,10 +277,9 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     window->grab().save(folder + QStringLiteral("/skin-main.png"));
 
-    auto *tabs = window->findChildren<QTabWidget *>().last();
-    tabs->setCurrentIndex(1);
-    QApplication::processEvents();
-    tabs->currentWidget()->grab().save(folder + QStringLiteral("/skin-sections.png"));
+    SectionSheet sheet(manager);
+    sheet.resize(sheet.minimumSize());
+    sheet.grab().save(folder + QStringLiteral("/skin-sections.png"));
 
     QMenu menu;
     menu.addAction(QStringLiteral("Edit Image..."));

@@ -4,6 +4,7 @@
 #include "platform/skin/Theme.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QFont>
 #include <QPainter>
@@ -19,8 +20,8 @@ using namespace vimbrel::skin;
 
 namespace {
 
-QImage paintSection(const SkinManager &manager, QStringView name, int state, QSize size = QSize(40, 22),
-    ColorShift shift = {})
+QImage paintSection(
+    const SkinManager &manager, QStringView name, int state, QSize size = QSize(40, 22), ColorShift shift = {})
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::magenta);
@@ -121,8 +122,7 @@ TEST_F(SkinManagerTest, SectionColoursContrast)
         const QColor hot = manager.sectionTextColor(section, true);
         ASSERT_TRUE(back.isValid() && text.isValid() && hot.isValid()) << name;
         EXPECT_GT(std::abs(text.lightness() - back.lightness()), 100) << name;
-        EXPECT_GE(std::abs(hot.lightness() - back.lightness()), std::abs(text.lightness() - back.lightness()))
-            << name;
+        EXPECT_GE(std::abs(hot.lightness() - back.lightness()), std::abs(text.lightness() - back.lightness())) << name;
     }
     // The dark skin: panels dark, their text light.
     EXPECT_LT(manager.sectionColor(u"PANEL").lightness(), 64);
@@ -161,7 +161,8 @@ TEST_F(SkinManagerTest, HueShiftMovesTheAccent)
 {
     manager.setActive(true);
     const QColor plain = paintSection(manager, u"PROGRESSH", StateNormal).pixelColor(20, 11);
-    const QColor shifted = paintSection(manager, u"PROGRESSH", StateNormal, QSize(40, 22), { 180, 0 }).pixelColor(20, 11);
+    const QColor shifted
+        = paintSection(manager, u"PROGRESSH", StateNormal, QSize(40, 22), { 180, 0 }).pixelColor(20, 11);
     const QColor grey = paintSection(manager, u"PROGRESSH", StateNormal, QSize(40, 22), { 0, -100 }).pixelColor(20, 11);
     EXPECT_GT(plain.blue(), plain.red());
     EXPECT_GT(shifted.red(), shifted.blue());
@@ -184,8 +185,8 @@ TEST_F(SkinManagerTest, CommandsArriveAsSignals)
     manager.setActive(false);
 
     ASSERT_EQ(commands.count(), 4);
-    const SkinCommand expected[] = { SkinCommand::NewSkin, SkinCommand::Refresh, SkinCommand::ParentUpdateEnded,
-        SkinCommand::SkinRemoved };
+    const SkinCommand expected[]
+        = { SkinCommand::NewSkin, SkinCommand::Refresh, SkinCommand::ParentUpdateEnded, SkinCommand::SkinRemoved };
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(commands.at(i).at(0).value<SkinCommand>(), expected[i]);
     }
@@ -208,7 +209,8 @@ TEST_F(SkinManagerTest, ActivationAppliesAndRemovesTheDarkTheme)
     EXPECT_FALSE(qApp->styleSheet().isEmpty());
     EXPECT_EQ(QFont::substitute(QStringLiteral("Tahoma")).toLower(), QStringLiteral("DejaVu Sans").toLower());
     EXPECT_EQ(QFont::substitute(QStringLiteral("Arial")).toLower(), QStringLiteral("Liberation Sans").toLower());
-    EXPECT_EQ(QFont::substitute(QStringLiteral("Times New Roman")).toLower(), QStringLiteral("Liberation Serif").toLower());
+    EXPECT_EQ(
+        QFont::substitute(QStringLiteral("Times New Roman")).toLower(), QStringLiteral("Liberation Serif").toLower());
     QWidget widget;
     EXPECT_EQ(widget.palette().color(QPalette::Window), darkPalette().color(QPalette::Window));
 
@@ -237,8 +239,8 @@ TEST(MessageBox, AnswererReplacesTheModalLoop)
         seenText = box.text();
         return QMessageBox::Cancel;
     });
-    const auto answer = showMessage(nullptr, QMessageBox::Warning, QStringLiteral("Image was modified!"),
-        QMessageBox::Yes | QMessageBox::Cancel);
+    const auto answer = showMessage(
+        nullptr, QMessageBox::Warning, QStringLiteral("Image was modified!"), QMessageBox::Yes | QMessageBox::Cancel);
     setMessageAnswerer({});
     EXPECT_EQ(answer, QMessageBox::Cancel);
     EXPECT_EQ(seenCaption, QStringLiteral("Vimbrel"));
@@ -279,4 +281,21 @@ TEST_F(SkinManagerTest, ShowAnimationCoversTheWindowUntilItEnds)
     QDialog still;
     still.show();
     EXPECT_EQ(still.findChild<ShowAnimationOverlay *>(), nullptr);
+}
+
+TEST_F(SkinManagerTest, StandardCheckBoxesWearTheSkinGlyphs)
+{
+    manager.setActive(true);
+    const auto indicatorColour = [](bool checked) {
+        QCheckBox box(QStringLiteral("Auto save"));
+        box.setChecked(checked);
+        box.resize(box.sizeHint());
+        const QImage image = box.grab().toImage();
+        // The indicator's left edge area, beside the mark.
+        return image.pixelColor(4, image.height() / 2 + 3);
+    };
+    const QColor on = indicatorColour(true);
+    const QColor off = indicatorColour(false);
+    EXPECT_GT(on.blue(), on.red() + 60) << on.name().toStdString();
+    EXPECT_LT(off.lightness(), 40) << off.name().toStdString();
 }

@@ -1,0 +1,203 @@
+#include "platform/skin/DarkStyle.h"
+
+#include "platform/skin/Skin.h"
+#include "platform/skin/Tones.h"
+
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+namespace vimbrel::skin {
+
+namespace {
+
+    // The skin state a standard widget's option stands for.
+    int stateOf(const QStyleOption *option)
+    {
+        if (!(option->state & QStyle::State_Enabled)) {
+            return StateDisabled;
+        }
+        const bool hot = option->state & QStyle::State_MouseOver;
+        const bool down = option->state & (QStyle::State_Sunken | QStyle::State_On);
+        if (hot && down) {
+            return StateHotPressed;
+        }
+        return down ? StatePressed : (hot ? StateHot : StateNormal);
+    }
+
+    void drawIndicator(const QStyleOption *option, QPainter *painter, bool radio)
+    {
+        const Skin &skin = Skin::builtIn();
+        const char *name = radio ? "RADIOUNCHECKED" : "BOXUNCHECKED";
+        if (option->state & QStyle::State_On) {
+            name = radio ? "RADIOCHECKED" : "BOXCHECKED";
+        } else if (!radio && (option->state & QStyle::State_NoChange)) {
+            name = "BOXGRAYED";
+        }
+        int state = StateNormal;
+        if (!(option->state & QStyle::State_Enabled)) {
+            state = StateDisabled;
+        } else if (option->state & QStyle::State_Sunken) {
+            state = StatePressed;
+        } else if (option->state & QStyle::State_MouseOver) {
+            state = StateHot;
+        }
+        skin.drawGlyph(*painter, skin.glyphIndex(QString::fromLatin1(name)), option->rect, state);
+    }
+
+} // namespace
+
+DarkStyle::DarkStyle()
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+{
+    setObjectName(QStringLiteral("VimbrelDark"));
+}
+
+void DarkStyle::drawPrimitive(
+    PrimitiveElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const
+{
+    const Skin &skin = Skin::builtIn();
+    switch (element) {
+    case PE_IndicatorCheckBox:
+    case PE_IndicatorItemViewItemCheck:
+        drawIndicator(option, painter, false);
+        return;
+    case PE_IndicatorRadioButton:
+        drawIndicator(option, painter, true);
+        return;
+    case PE_PanelButtonCommand: {
+        int state = stateOf(option);
+        const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+        const bool isDefault = button && (button->features & QStyleOptionButton::DefaultButton);
+        skin.paintSection(*painter, skin.sectionIndex(u"BUTTON"), option->rect, state);
+        const bool focused = option->state & State_HasFocus;
+        if ((isDefault || focused) && state != StateDisabled) {
+            // The default button carries a thin accent ring so Enter's target is plain to see; focus a firmer one.
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing, true);
+            QColor ring = QColor::fromRgb(focused ? tone::kAccentLight : tone::kAccent);
+            painter->setPen(QPen(ring, focused ? 1.5 : 1));
+            painter->setBrush(Qt::NoBrush);
+            const qreal inset = focused ? 0.75 : 0.5;
+            painter->drawRoundedRect(QRectF(option->rect).adjusted(inset, inset, -inset, -inset), 3, 3);
+            painter->restore();
+        }
+        return;
+    }
+    case PE_PanelButtonTool: {
+        const int state = stateOf(option);
+        if (state == StateNormal || state == StateDisabled) {
+            return; // tool buttons sit flat on their bar until touched
+        }
+        // The section's flat fill is the bar's own colour, so only the plate shows.
+        skin.paintSection(*painter, skin.sectionIndex(u"SPEEDBUTTON"), option->rect, state);
+        return;
+    }
+    default:
+        break;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void DarkStyle::drawComplexControl(
+    ComplexControl control, const QStyleOptionComplex *option, QPainter *painter, const QWidget *widget) const
+{
+    const auto *slider = qstyleoption_cast<const QStyleOptionSlider *>(option);
+    if (control != CC_Slider || !slider) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    const Skin &skin = Skin::builtIn();
+    const bool horizontal = slider->orientation == Qt::Horizontal;
+    const QRect groove = subControlRect(CC_Slider, slider, SC_SliderGroove, widget);
+    const QRect handle = subControlRect(CC_Slider, slider, SC_SliderHandle, widget);
+    if (slider->subControls & SC_SliderTickmarks) {
+        QStyleOptionSlider ticks(*slider);
+        ticks.subControls = SC_SliderTickmarks;
+        QProxyStyle::drawComplexControl(control, &ticks, painter, widget);
+    }
+    if (slider->subControls & SC_SliderGroove) {
+        constexpr int kTrack = 4;
+        QRect track = horizontal
+            ? QRect(groove.left() + 1, groove.center().y() - kTrack / 2 + 1, groove.width() - 2, kTrack)
+            : QRect(groove.center().x() - kTrack / 2 + 1, groove.top() + 1, kTrack, groove.height() - 2);
+        const bool enabled = slider->state & State_Enabled;
+        skin.paintSection(
+            *painter, skin.sectionIndex(u"GAUGE"), track.adjusted(-1, -1, 1, 1), enabled ? StateNormal : StateDisabled);
+        QRect filled = track;
+        const bool fromStart = horizontal ? !slider->upsideDown : slider->upsideDown;
+        if (horizontal) {
+            fromStart ? filled.setRight(handle.center().x()) : filled.setLeft(handle.center().x());
+        } else {
+            fromStart ? filled.setBottom(handle.center().y()) : filled.setTop(handle.center().y());
+        }
+        skin.paintSection(*painter, skin.sectionIndex(u"PROGRESSH"), filled, enabled ? StateNormal : StateDisabled);
+    }
+    if (slider->subControls & SC_SliderHandle) {
+        int state = stateOf(slider);
+        if (state != StateDisabled) {
+            const bool hot = (slider->activeSubControls & SC_SliderHandle) && (slider->state & State_MouseOver);
+            const bool down = (slider->activeSubControls & SC_SliderHandle) && (slider->state & State_Sunken);
+            state = down ? StatePressed : (hot ? StateHot : StateNormal);
+        }
+        const int edge = qMin(handle.width(), handle.height());
+        const QRect thumb = horizontal ? QRect(handle.center().x() - 5, handle.center().y() - edge / 2, 11, edge)
+                                       : QRect(handle.center().x() - edge / 2, handle.center().y() - 5, edge, 11);
+        skin.paintSection(*painter, skin.sectionIndex(u"TRACKBAR"), thumb, state);
+        if (slider->state & State_HasFocus) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing, true);
+            painter->setPen(QPen(QColor::fromRgb(tone::kAccent), 1.5));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(QRectF(thumb).adjusted(-1.5, -1.5, 1.5, 1.5), 3.5, 3.5);
+            painter->restore();
+        }
+    }
+}
+
+int DarkStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
+{
+    switch (metric) {
+    case PM_IndicatorWidth:
+    case PM_IndicatorHeight:
+    case PM_ExclusiveIndicatorWidth:
+    case PM_ExclusiveIndicatorHeight:
+        return Skin::builtIn().glyphSize(0).width();
+    case PM_SliderThickness:
+        return 20;
+    case PM_SliderLength:
+        return 11;
+    case PM_SliderControlThickness:
+        return 16;
+    default:
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+}
+
+QSize DarkStyle::sizeFromContents(
+    ContentsType type, const QStyleOption *option, const QSize &size, const QWidget *widget) const
+{
+    QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+    switch (type) {
+    case CT_ItemViewItem:
+        result.rheight() += 4;
+        break;
+    case CT_PushButton:
+        result.setHeight(qMax(result.height(), 26));
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+int DarkStyle::styleHint(
+    StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *returnData) const
+{
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons) {
+        return 0;
+    }
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+} // namespace vimbrel::skin
