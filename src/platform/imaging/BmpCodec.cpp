@@ -65,6 +65,15 @@ QImage bmpDecode(Bytes in, QString *error)
     if (!bmpParams(in, params, error)) {
         return {};
     }
+    // Qt pads a bitmap cut short with black; a file that cannot hold its pixels is damaged.
+    if (le32(in.data + 14) >= 40 && in.size >= 54) {
+        const std::uint32_t compression = le32(in.data + 30);
+        const std::uint64_t stride = (std::uint64_t(params.width) * std::uint64_t(le16(in.data + 28)) + 31) / 32 * 4;
+        if ((compression == 0 || compression == 3) && std::uint64_t(le32(in.data + 10)) + stride * std::uint64_t(params.height) > in.size) {
+            fail(error, QStringLiteral("BMP: the pixel data is cut short"));
+            return {};
+        }
+    }
     QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char *>(in.data), qsizetype(in.size));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);

@@ -28,7 +28,13 @@ void onError(j_common_ptr info)
     std::longjmp(manager->jump, 1);
 }
 
-void onMessage(j_common_ptr, int) { }
+// A file cut short is an error, not a picture padded with grey; other warnings are tolerated.
+void onMessage(j_common_ptr info, int level)
+{
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) {
+        (*info->err->error_exit)(info);
+    }
+}
 
 struct ScanLimit {
     jpeg_progress_mgr base;
