@@ -15,19 +15,16 @@ namespace vimbrel::registry {
 
 namespace {
 
-bool sameName(QStringView a, QStringView b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+    bool sameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-const QLatin1String kFormatKey("vimbrelRegistry");
-constexpr int kFormatVersion = 1;
+    const QLatin1String kFormatKey("vimbrelRegistry");
+    constexpr int kFormatVersion = 1;
 
-QString configFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/Kestrane/Vimbrel/");
-}
+    QString configFolder()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+            + QStringLiteral("/Kestrane/Vimbrel/");
+    }
 
 } // namespace
 
@@ -183,10 +180,7 @@ Hive::Hive(const QString &fileName)
 {
 }
 
-Hive::~Hive()
-{
-    flush();
-}
+Hive::~Hive() { flush(); }
 
 void Hive::load()
 {
@@ -211,8 +205,8 @@ void Hive::load()
     const QString aside = m_fileName + QStringLiteral(".damaged");
     QFile::remove(aside);
     QFile::copy(m_fileName, aside);
-    qWarning("Settings file %s could not be read; kept as %s, starting with empty settings.",
-        qPrintable(m_fileName), qPrintable(aside));
+    qWarning("Settings file %s could not be read; kept as %s, starting with empty settings.", qPrintable(m_fileName),
+        qPrintable(aside));
 }
 
 QByteArray Hive::serialize() const
@@ -270,10 +264,7 @@ const Hive::Key *Hive::find(const QStringList &path) const
     return key;
 }
 
-Hive::Key *Hive::find(const QStringList &path)
-{
-    return const_cast<Key *>(std::as_const(*this).find(path));
-}
+Hive::Key *Hive::find(const QStringList &path) { return const_cast<Key *>(std::as_const(*this).find(path)); }
 
 Hive::Key *Hive::make(const QStringList &path)
 {

@@ -8,27 +8,21 @@ namespace vimbrel::registry {
 
 namespace {
 
-bool sameName(QStringView a, QStringView b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+    bool sameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-QString singleLine(const QString &value)
-{
-    if (!value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r'))) {
-        return value;
+    QString singleLine(const QString &value)
+    {
+        if (!value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r'))) {
+            return value;
+        }
+        QString result = value;
+        result.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return result;
     }
-    QString result = value;
-    result.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return result;
-}
 
 } // namespace
 
-IniFile::IniFile(const QString &fileName)
-{
-    load(fileName);
-}
+IniFile::IniFile(const QString &fileName) { load(fileName); }
 
 void IniFile::clear()
 {
@@ -237,10 +231,7 @@ void IniFile::writeBool(QStringView section, QStringView key, bool value)
     writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-bool IniFile::sectionExists(QStringView section) const
-{
-    return findSection(section) != nullptr;
-}
+bool IniFile::sectionExists(QStringView section) const { return findSection(section) != nullptr; }
 
 bool IniFile::valueExists(QStringView section, QStringView key) const
 {
@@ -252,8 +243,8 @@ QStringList IniFile::sections() const
 {
     QStringList names;
     for (const Section &section : m_sections) {
-        const bool seen = std::any_of(names.cbegin(), names.cend(),
-            [&section](const QString &name) { return sameName(name, section.name); });
+        const bool seen = std::any_of(
+            names.cbegin(), names.cend(), [&section](const QString &name) { return sameName(name, section.name); });
         if (!seen) {
             names.append(section.name);
         }

@@ -54,7 +54,8 @@ TEST(IniFile, RawValuesRoundTripByteForByte)
 {
     const QByteArray original = "; translator's note\r\n"
                                 "[Options]\r\n"
-                                "LangDesc=Fran\xC3\xA7" "ais\r\n"
+                                "LangDesc=Fran\xC3\xA7"
+                                "ais\r\n"
                                 "\r\n"
                                 "[Strings]\r\n"
                                 "1=a, b, c;d\r\n"
@@ -69,7 +70,9 @@ TEST(IniFile, RawValuesRoundTripByteForByte)
     EXPECT_EQ(ini.readString(u"strings", u"1"), u"a, b, c;d");
     EXPECT_EQ(ini.readString(u"strings", u"2"), u"C:\\Photos\\new\\table\\x");
     EXPECT_EQ(ini.readString(u"strings", u"3"), u"  leading blanks and = sign \"quoted\" ");
-    EXPECT_EQ(ini.readString(u"options", u"langdesc"), QString::fromUtf8("Fran\xC3\xA7" "ais"));
+    EXPECT_EQ(ini.readString(u"options", u"langdesc"),
+        QString::fromUtf8("Fran\xC3\xA7"
+                          "ais"));
 
     // Saved again, the file differs only in its line ends.
     ASSERT_TRUE(ini.save());
@@ -95,8 +98,8 @@ TEST(IniFile, WritingKeepsOrderAndComments)
     ini.writeInteger(u"C", u"n", -5);
     ini.writeBool(u"C", u"flag", true);
     ini.writeString(u"A", u"multi", QStringLiteral("line\none"));
-    EXPECT_EQ(ini.text(),
-        u"[B]\n; keep me\nz=1\na=changed\nnew=appended\n\n[A]\nk=v\nmulti=line one\n[C]\nn=-5\nflag=1\n");
+    EXPECT_EQ(
+        ini.text(), u"[B]\n; keep me\nz=1\na=changed\nnew=appended\n\n[A]\nk=v\nmulti=line one\n[C]\nn=-5\nflag=1\n");
 
     ini.deleteKey(u"b", u"Z");
     ini.eraseSection(u"a");

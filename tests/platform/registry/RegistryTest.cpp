@@ -16,10 +16,7 @@ using namespace vimbrel::registry;
 
 namespace {
 
-QString hiveFile()
-{
-    return vimbrel::test::makeTempFolder(QStringLiteral("hive")) + QStringLiteral("/hive.json");
-}
+QString hiveFile() { return vimbrel::test::makeTempFolder(QStringLiteral("hive")) + QStringLiteral("/hive.json"); }
 
 } // namespace
 
@@ -106,8 +103,8 @@ TEST(Registry, NumberedListsAreRewrittenWhole)
     {
         Registry reg(Hive::open(file));
         ASSERT_TRUE(reg.openKey(u"\\Software\\Kestrane\\Vimbrel", true));
-        ASSERT_TRUE(reg.writeNumberedList(u"Vals0",
-            { QStringLiteral("16:9"), QStringLiteral("4:3"), QStringLiteral("3:2"), QStringLiteral("1:1") }));
+        ASSERT_TRUE(reg.writeNumberedList(
+            u"Vals0", { QStringLiteral("16:9"), QStringLiteral("4:3"), QStringLiteral("3:2"), QStringLiteral("1:1") }));
         ASSERT_TRUE(reg.openKey(u"Vals0", false));
         reg.writeString(u"stray", QStringLiteral("from elsewhere"));
         ASSERT_TRUE(reg.openKey(u"Nested", true));
