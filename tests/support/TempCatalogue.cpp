@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 namespace vimbrel::test {
 
 QString TempCatalogue::templatePath()
@@ -16,12 +18,33 @@ QString TempCatalogue::templatePath()
     return resourceFolder() + QStringLiteral("/Base.new");
 }
 
-TempCatalogue::TempCatalogue(const QString &fileName)
+namespace {
+
+// The template upgraded once per process: an upgrade costs about a second of schema changes.
+QString upgradedTemplate()
+{
+    static std::mutex mutex;
+    static QString path;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (path.isEmpty() && QFileInfo::exists(TempCatalogue::templatePath())) {
+        const QString target = makeTempFolder(QStringLiteral("template")) + QStringLiteral("/Upgraded.fdb");
+        if (QFile::copy(TempCatalogue::templatePath(), target)) {
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+            TdmDark module(target);
+            path = target;
+        }
+    }
+    return path;
+}
+
+} // namespace
+
+TempCatalogue::TempCatalogue(Kind kind, const QString &fileName)
 {
     m_folder = makeTempFolder(QStringLiteral("catalogue"));
-    const QString source = templatePath();
-    if (!QFileInfo::exists(source)) {
-        ADD_FAILURE() << "no catalogue template at " << source.toStdString();
+    const QString source = kind == Bare ? templatePath() : upgradedTemplate();
+    if (source.isEmpty() || !QFileInfo::exists(source)) {
+        ADD_FAILURE() << "no catalogue template at " << templatePath().toStdString();
         return;
     }
     const QString target = m_folder + QLatin1Char('/') + fileName;

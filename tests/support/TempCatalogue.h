@@ -8,12 +8,14 @@ class TdmDark;
 
 namespace vimbrel::test {
 
-// A catalogue file copied from the built template (Base.new) into a fresh temporary folder of the test home.
-// open() connects the data module to it (connect and upgrade), making it dmDark; the destructor closes it.
-// Without the built template the constructor fails the test (FAIL/ADD_FAILURE) and path() is empty.
+// A catalogue file in a fresh temporary folder of the test home, copied from the built template (Base.new) as it
+// is after the data module's upgrade, or as it is built (Bare). open() connects the data module to it (connect
+// and upgrade), making it dmDark; the destructor closes it. Without the built template the constructor fails the
+// test (ADD_FAILURE) and path() is empty.
 class TempCatalogue {
 public:
-    explicit TempCatalogue(const QString &fileName = QStringLiteral("Base.fdb"));
+    enum Kind { Upgraded, Bare };
+    explicit TempCatalogue(Kind kind = Upgraded, const QString &fileName = QStringLiteral("Base.fdb"));
     ~TempCatalogue();
     TempCatalogue(const TempCatalogue &) = delete;
     TempCatalogue &operator=(const TempCatalogue &) = delete;

@@ -260,9 +260,6 @@ Query::Prepared *Query::prepare()
     if (!m_textChanged && m_prepared) {
         return m_prepared;
     }
-    if (!m_connection.isConnected()) {
-        throw Error("Not connected\n(" + context() + ")");
-    }
     std::vector<QString> names;
     QString statement = substituteParameters(sql(), names).trimmed();
     // A script's terminator is not part of the statement.
@@ -282,7 +279,7 @@ Query::Prepared *Query::prepare()
     auto prepared = std::make_unique<Prepared>();
     prepared->parameters = std::move(names);
     fb::Status status;
-    prepared->statement = m_connection.attachment()->prepare(&status, m_connection.unitTransaction(),
+    prepared->statement = m_connection.attachment()->prepare(&status, m_transaction,
         static_cast<unsigned>(text.size()), text.c_str(), SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
     status.check(context());
     const unsigned type = prepared->statement->getType(&status);
@@ -330,16 +327,16 @@ void Query::execSql()
 void Query::run(bool forResult)
 {
     close();
-    Prepared *prepared = prepare();
-    if (prepared->isDdl) {
-        // A table's old format would stay with statements prepared before the change.
-        m_connection.dropPreparedStatements(prepared);
+    if (!m_connection.isConnected()) {
+        throw Error("Not connected\n(" + context() + ")");
     }
     fb::Status status;
     m_transaction = m_connection.unitTransaction();
     m_ownTransaction = m_transaction == nullptr;
     if (m_ownTransaction) {
-        const bool readOnly = prepared->hasCursor && forResult;
+        // A result already prepared as a read gets a read-only snapshot; anything else a writing one (preparing
+        // needs a transaction too).
+        const bool readOnly = forResult && !m_textChanged && m_prepared && m_prepared->hasCursor;
         m_transaction = readOnly
             ? m_connection.attachment()->startTransaction(&status, sizeof kReadTpb, kReadTpb)
             : m_connection.attachment()->startTransaction(&status, sizeof kWriteTpb, kWriteTpb);
@@ -350,6 +347,11 @@ void Query::run(bool forResult)
         }
     }
     try {
+        Prepared *prepared = prepare();
+        if (prepared->isDdl) {
+            // A table's old format would stay with statements prepared before the change.
+            m_connection.dropPreparedStatements(prepared);
+        }
         // The input message is described from the values bound; the engine converts them to the columns' types.
         const std::size_t count = prepared->parameters.size();
         IMessageMetadata *input = nullptr;

@@ -1,0 +1,339 @@
+#include "catalogue/BaseFunc.h"
+#include "catalogue/BaseUnit.h"
+#include "catalogue/ImageFileList.h"
+#include "catalogue/workers/SortObject.h"
+#include "catalogue/workers/ThreadFolderOpening.h"
+#include "core/FileTypes.h"
+#include "platform/db/DatabaseLock.h"
+#include "platform/db/Query.h"
+#include "support/PictureBuilder.h"
+#include "support/TempCatalogue.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using vimbrel::workers::kFolderOpenedEvent;
+using vimbrel::workers::ListWorker;
+using vimbrel::workers::TWorkerReportEvent;
+
+namespace {
+
+// Stands in for the main window: takes the reader's lists as the folder source does, or notes its error.
+class Receiver : public QObject {
+public:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != kFolderOpenedEvent) {
+            return QObject::event(event);
+        }
+        auto *reader = static_cast<TWorkerReportEvent *>(event)->Worker();
+        ++reports;
+        lastReporter = reader;
+        if (reader->Failed()) {
+            errors.push_back(reader->ErrorText());
+        } else {
+            source.Clear();
+            shown.Clear();
+            if (!reader->TakeResults(source, shown)) {
+                ++refused;
+            }
+        }
+        if (loop) {
+            loop->quit();
+        }
+        return true;
+    }
+
+    int reports = 0;
+    int refused = 0;
+    const ListWorker *lastReporter = nullptr;
+    std::vector<QString> errors;
+    TImageFileList source;
+    TImageFileList shown { TImageFileList::SharesRecords };
+    QEventLoop *loop = nullptr;
+};
+
+struct Row {
+    int id;
+    double angle;
+    int vfliped;
+    std::int64_t size;
+};
+
+class FolderReader : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FileTypes.Clear();
+        BuildFileTypes();
+        catalogue.open();
+        folder = vimbrel::test::makeTempFolder(QStringLiteral("pictures")) + QLatin1Char('/');
+    }
+    void TearDown() override { UseFilter = false; }
+
+    std::unique_ptr<TThreadFolderOpening> makeReader(const QString &path, bool autoRotate = false)
+    {
+        auto reader = std::make_unique<TThreadFolderOpening>();
+        reader->Folder = path;
+        reader->AutoRotate = autoRotate;
+        reader->TargetWindow = &receiver;
+        reader->SortSource = &sortObject;
+        return reader;
+    }
+
+    // Runs one reader to its end, serving its calls; the report arrives inside.
+    void read(const QString &path, bool autoRotate = false, std::function<TFilterSettings()> filter = {})
+    {
+        auto reader = makeReader(path, autoRotate);
+        reader->FilterSource = std::move(filter);
+        reader->Start();
+        reader->WaitFor();
+    }
+
+    // The FILES rows of a folder, by file name.
+    std::map<QString, Row> rows(const QString &path)
+    {
+        const int catalogId = GetCatalogID(path);
+        vimbrel::db::DatabaseLockGuard lock(DatabaseLock);
+        auto &q = dmDark->zMyQuery;
+        q.setSql(QStringLiteral("SELECT ID, FILENAME, ANGLE, VFLIPED, FILESIZE FROM FILES WHERE CATALOGID = :C"));
+        q.setInteger(QStringLiteral("C"), catalogId);
+        q.open();
+        std::map<QString, Row> out;
+        for (q.first(); !q.eof(); q.next()) {
+            out[q.field(1).asString()]
+                = { q.field(0).asInteger(), q.field(2).asDouble(), q.field(3).asInteger(), q.field(4).asInt64() };
+        }
+        q.close();
+        return out;
+    }
+
+    static std::vector<QString> names(const TImageFileList &list)
+    {
+        std::vector<QString> out;
+        for (const auto &entry : list) {
+            out.push_back(entry.Info->FileName);
+        }
+        return out;
+    }
+
+    void writeJpeg(const QString &name, int orientation = 0)
+    {
+        vimbrel::test::JpegSpec spec;
+        spec.width = 16;
+        spec.height = 8;
+        if (orientation) {
+            spec.exif = vimbrel::test::ExifSpec {};
+            spec.exif->orientation = orientation;
+        }
+        ASSERT_TRUE(vimbrel::test::writeJpeg(folder + name, spec));
+    }
+
+    vimbrel::test::TempCatalogue catalogue;
+    TSortObject sortObject;
+    Receiver receiver;
+    QString folder;
+};
+
+} // namespace
+
+TEST_F(FolderReader, FirstVisitCataloguesEveryPictureAndListsFoldersFirst)
+{
+    writeJpeg(QStringLiteral("a.jpg"));
+    writeJpeg(QStringLiteral("A.JPG")); // another file on Linux
+    writeJpeg(QStringLiteral(".hidden.jpg"));
+    writeJpeg(QStringLiteral("turned.jpg"), 6);
+    writeJpeg(QStringLiteral("mirrored.jpg"), 2);
+    // Unreadable metadata is just "no EXIF": the file is still catalogued, unturned.
+    ASSERT_TRUE(vimbrel::test::writeFile(folder + QStringLiteral("broken.jpg"), QByteArray("not a picture")));
+    ASSERT_TRUE(vimbrel::test::writeFile(folder + QStringLiteral("notes.txt"), QByteArray("text")));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("sub")));
+
+    read(folder, true);
+
+    ASSERT_EQ(receiver.reports, 1);
+    ASSERT_TRUE(receiver.errors.empty()) << receiver.errors.front().toStdString();
+    const std::vector<QString> expected = { "..", "sub", "A.JPG", "a.jpg", "broken.jpg", ".hidden.jpg",
+        "mirrored.jpg", "turned.jpg" };
+    // Names collate letter case aside, so the two a's may come in either order.
+    std::vector<QString> listed = names(receiver.source);
+    ASSERT_EQ(listed.size(), expected.size());
+    EXPECT_EQ(listed[0], QStringLiteral(".."));
+    EXPECT_EQ(listed[1], QStringLiteral("sub"));
+    std::sort(listed.begin() + 2, listed.end());
+    std::vector<QString> sortedExpected(expected.begin() + 2, expected.end());
+    std::sort(sortedExpected.begin(), sortedExpected.end());
+    EXPECT_TRUE(std::equal(sortedExpected.begin(), sortedExpected.end(), listed.begin() + 2));
+    EXPECT_EQ(names(receiver.shown), names(receiver.source));
+
+    const auto stored = rows(folder);
+    ASSERT_EQ(stored.size(), 6u);
+    EXPECT_EQ(stored.at("turned.jpg").angle, 90);
+    EXPECT_EQ(stored.at("turned.jpg").vfliped, 0);
+    EXPECT_EQ(stored.at("mirrored.jpg").angle, 0);
+    EXPECT_EQ(stored.at("mirrored.jpg").vfliped, 1);
+    EXPECT_EQ(stored.at("broken.jpg").angle, 0);
+    EXPECT_EQ(stored.at("broken.jpg").size, 13);
+    EXPECT_NE(stored.at("a.jpg").id, stored.at("A.JPG").id);
+    for (const auto &entry : receiver.source) {
+        const TImageFileInfo &info = *entry.Info;
+        EXPECT_EQ(entry.Path, folder + info.FileName);
+        if (info.IsFolder) {
+            EXPECT_EQ(info.FileTypeIndex, -1);
+            continue;
+        }
+        EXPECT_EQ(info.ID, stored.at(info.FileName).id) << info.FileName.toStdString();
+        EXPECT_EQ(info.FolderPath, folder);
+        EXPECT_GT(info.FileDate, 0);
+        EXPECT_EQ(info.Width, 0);
+        EXPECT_EQ(FileTypes.Strings(info.FileTypeIndex), info.TypeName);
+    }
+}
+
+TEST_F(FolderReader, NextVisitDropsVanishedFilesAndLeavesKnownRowsAlone)
+{
+    writeJpeg(QStringLiteral("keep.jpg"), 6);
+    writeJpeg(QStringLiteral("gone.jpg"));
+    read(folder, false);
+    const auto first = rows(folder);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first.at("keep.jpg").angle, 0);
+
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("gone.jpg")));
+    writeJpeg(QStringLiteral("new.jpg"), 6);
+    read(folder, true);
+
+    const auto second = rows(folder);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second.count("gone.jpg"), 0u);
+    // A catalogued file keeps its row and is not turned afterwards; only the new one is.
+    EXPECT_EQ(second.at("keep.jpg").id, first.at("keep.jpg").id);
+    EXPECT_EQ(second.at("keep.jpg").angle, 0);
+    EXPECT_EQ(second.at("new.jpg").angle, 90);
+    EXPECT_EQ(names(receiver.source), (std::vector<QString> { "..", "keep.jpg", "new.jpg" }));
+}
+
+TEST_F(FolderReader, FolderThatCannotBeListedKeepsItsRowsAndReportsAnError)
+{
+    writeJpeg(QStringLiteral("one.jpg"));
+    writeJpeg(QStringLiteral("two.jpg"));
+    read(folder, false);
+    ASSERT_EQ(rows(folder).size(), 2u);
+
+    // Removed (an unplugged card looks the same), then a path naming a file instead of a folder.
+    const QString moved = folder.chopped(1) + QStringLiteral("-moved");
+    ASSERT_TRUE(QDir().rename(folder, moved));
+    read(folder, false);
+    ASSERT_EQ(receiver.reports, 2);
+    ASSERT_EQ(receiver.errors.size(), 1u);
+    EXPECT_TRUE(receiver.errors[0].contains(folder)) << receiver.errors[0].toStdString();
+    EXPECT_EQ(rows(folder).size(), 2u);
+
+    ASSERT_TRUE(vimbrel::test::writeFile(folder.chopped(1), QByteArray("a file")));
+    read(folder, false);
+    EXPECT_EQ(receiver.errors.size(), 2u);
+    EXPECT_EQ(rows(folder).size(), 2u);
+}
+
+TEST_F(FolderReader, FilterNarrowsOnlyTheShownList)
+{
+    writeJpeg(QStringLiteral("two.jpg"));
+    writeJpeg(QStringLiteral("plain.jpg"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("sub")));
+    read(folder, false);
+    {
+        vimbrel::db::DatabaseLockGuard lock(DatabaseLock);
+        auto &q = dmDark->zMyQuery;
+        q.setSql(QStringLiteral("UPDATE FILES SET RATING = 2 WHERE FILENAME = 'two.jpg'"));
+        q.execSql();
+    }
+    int asked = 0;
+    const auto twoStars = [&] {
+        ++asked;
+        return TFilterSettings { 1u << 2, {}, {}, QStringLiteral("**") };
+    };
+
+    // The box "Use Filter" cleared: the frames are not even asked.
+    read(folder, false, twoStars);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(receiver.shown.Count(), 4);
+
+    UseFilter = true;
+    read(folder, false, twoStars);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(names(receiver.shown), (std::vector<QString> { "..", "sub", "two.jpg" }));
+    EXPECT_EQ(receiver.source.Count(), 4);
+}
+
+TEST_F(FolderReader, SortsWithTheWindowsSortObject)
+{
+    for (const char *name : { "b.jpg", "c.jpg", "a.jpg" }) {
+        writeJpeg(QString::fromLatin1(name));
+    }
+    sortObject.SetAscending(false);
+    read(folder, false);
+    EXPECT_EQ(names(receiver.source), (std::vector<QString> { "..", "c.jpg", "b.jpg", "a.jpg" }));
+}
+
+TEST_F(FolderReader, RapidSwitchesNeverDeliverAStaleReport)
+{
+    // Two folders, one big enough that most readers are stopped half-way.
+    const QString big = folder + QStringLiteral("big/");
+    const QString small = folder + QStringLiteral("small/");
+    ASSERT_TRUE(QDir().mkpath(big));
+    ASSERT_TRUE(QDir().mkpath(small));
+    const QByteArray jpeg = vimbrel::test::makeJpeg({});
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_TRUE(vimbrel::test::writeFile(big + QStringLiteral("p%1.jpg").arg(i), jpeg));
+    }
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(vimbrel::test::writeFile(small + QStringLiteral("s%1.jpg").arg(i), jpeg));
+    }
+
+    std::unique_ptr<ListWorker> slot;
+    QEventLoop loop;
+    receiver.loop = &loop;
+    int taken = 0;
+    for (int i = 0; i < 100; ++i) {
+        const QString path = i % 2 ? small : big;
+        const bool waitForIt = i % 5 == 4;
+        auto reader = makeReader(path);
+        const ListWorker *current = reader.get();
+        const int before = receiver.reports;
+        ListWorker::StartReplacing(slot, std::move(reader));
+        if (waitForIt) {
+            // Now and then let a reader finish: its report must arrive, from it, with its own folder.
+            loop.exec();
+            ASSERT_EQ(receiver.reports, before + 1);
+            EXPECT_EQ(receiver.lastReporter, current);
+            ASSERT_TRUE(receiver.errors.empty());
+            EXPECT_EQ(receiver.refused, 0);
+            ASSERT_GT(receiver.source.Count(), 0);
+            EXPECT_EQ(receiver.source.Objects(0)->FileName, QStringLiteral(".."));
+            EXPECT_EQ(receiver.source.Objects(1)->FolderPath, path);
+            EXPECT_EQ(receiver.source.Count(), path == small ? 4 : 5001);
+            ++taken;
+        } else {
+            // Reports already waiting are served here; none may come from a stopped reader.
+            QCoreApplication::processEvents();
+            EXPECT_EQ(receiver.refused, 0);
+        }
+    }
+    ListWorker::StartReplacing(slot, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(taken, 20);
+    EXPECT_EQ(receiver.refused, 0);
+    EXPECT_TRUE(receiver.errors.empty());
+    // Every reader ran on the same catalogue: no row was lost or doubled.
+    EXPECT_EQ(rows(big).size(), 5000u);
+    EXPECT_EQ(rows(small).size(), 3u);
+}
