@@ -1,0 +1,30 @@
+#pragma once
+
+#include "catalogue/workers/ListWorker.h"
+
+#include <QString>
+
+// Reads one disk folder on its own thread and brings the folder's catalogue rows in step with the disk: loads
+// the rows, inserts rows for new picture files (one unit of work per folder), deletes rows of files that are
+// gone, lists pictures, subfolders and "..", sorts, filters a copy and reports to the target window with
+// kFolderOpenedEvent. A folder that cannot be listed keeps its rows and is reported as an error.
+class TThreadFolderOpening : public vimbrel::workers::ListWorker {
+public:
+    TThreadFolderOpening();
+    ~TThreadFolderOpening() override;
+
+    // Set on the main thread before Start.
+    QString Folder; // the folder to read; a missing trailing "/" is added
+    QString SelectName; // the file to select once shown; for the window, unused here
+    bool AutoRotate = false; // "AutoRotateByEXIFInfo": new files take their rotation from the EXIF orientation
+
+protected:
+    void Run() override;
+
+private:
+    struct Walk;
+
+    void loadRows(int catalogId);
+    bool walkFolder(int catalogId, Walk &walk);
+    void storeChanges(const Walk &walk);
+};
