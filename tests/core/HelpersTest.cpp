@@ -112,11 +112,17 @@ TEST(Helpers, ReadsPicturesByContentThenByExtension)
     // A PNG named like a JPEG is still read.
     const QString misnamed = folder + QStringLiteral("/really a png.jpg");
     ASSERT_TRUE(QFile::copy(png, misnamed));
-    const QString bmp = folder + QStringLiteral("/picture.bmp");
-    ASSERT_TRUE(picture.save(bmp, "BMP"));
+    // Targa has no signature: its extension names the format.
+    QByteArray tgaBytes(18, '\0');
+    tgaBytes[2] = 2; // uncompressed true colour
+    tgaBytes[12] = 37;
+    tgaBytes[14] = 21;
+    tgaBytes[16] = 24;
+    tgaBytes.append(QByteArray(37 * 21 * 3, '\x40'));
+    const QString tga = writeFile(folder + QStringLiteral("/picture.vda"), tgaBytes);
     const QString corrupt = writeFile(folder + QStringLiteral("/corrupt.png"), QByteArray("\x89PNG\r\n\x1a\nrubbish"));
 
-    for (const QString &name : { png, misnamed, bmp }) {
+    for (const QString &name : { png, misnamed, tga }) {
         int width = -1;
         int height = -1;
         GetImageDimensions(name, width, height);
