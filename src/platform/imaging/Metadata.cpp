@@ -1,0 +1,428 @@
+// The EXIF/IPTC adapter over exiv2 0.27; nothing of exiv2 leaks through the header.
+#include "platform/imaging/Metadata.h"
+
+#include "platform/imaging/Imaging.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+
+// exiv2 0.27 hands out std::auto_ptr.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+
+namespace vimbrel::imaging {
+
+namespace {
+
+void initialiseOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize();
+    });
+}
+
+bool fail(QString *error, const QString &message)
+{
+    if (error) {
+        *error = message;
+    }
+    return false;
+}
+
+QByteArray rawBytes(const Exiv2::Value &value)
+{
+    QByteArray bytes(qsizetype(value.size()), '\0');
+    if (!bytes.isEmpty()) {
+        value.copy(reinterpret_cast<Exiv2::byte *>(bytes.data()), Exiv2::bigEndian);
+    }
+    return bytes;
+}
+
+QByteArray textOf(const Exiv2::Exifdatum &datum)
+{
+    if (datum.typeId() == Exiv2::asciiString) {
+        QByteArray text = rawBytes(datum.value());
+        const qsizetype nul = text.indexOf('\0');
+        return nul >= 0 ? text.left(nul) : text;
+    }
+    return QByteArray::fromStdString(datum.value().toString());
+}
+
+// A fraction close to `value` that fits 32-bit terms: 1/n for short exposures, else a scaled decimal.
+std::pair<qint64, qint64> fractionOf(double value)
+{
+    if (value > 0 && value < 1) {
+        const double inverse = 1 / value;
+        if (std::fabs(inverse - std::round(inverse)) < 1e-6 * inverse) {
+            return { 1, qint64(std::round(inverse)) };
+        }
+    }
+    qint64 denominator = 10000;
+    while (denominator > 1 && std::fabs(value * denominator) > 2e9) {
+        denominator /= 10;
+    }
+    qint64 numerator = qint64(std::llround(value * double(denominator)));
+    while (denominator > 1 && numerator % 10 == 0) {
+        numerator /= 10;
+        denominator /= 10;
+    }
+    return { numerator, denominator };
+}
+
+} // namespace
+
+struct Metadata::Data {
+    Exiv2::ExifData exif;
+    Exiv2::IptcData iptc;
+    int type = Exiv2::ImageType::none;
+    bool hadThumbnailDirectory = false;
+
+    void take(Exiv2::Image &image)
+    {
+        image.readMetadata();
+        exif = image.exifData();
+        iptc = image.iptcData();
+        type = image.imageType();
+        hadThumbnailDirectory = false;
+        for (const auto &datum : exif) {
+            if (datum.groupName() == "Thumbnail") {
+                hadThumbnailDirectory = true;
+                break;
+            }
+        }
+    }
+
+    const Exiv2::Exifdatum *find(const QString &key) const
+    {
+        try {
+            const auto it = exif.findKey(Exiv2::ExifKey(key.toStdString()));
+            return it == exif.end() ? nullptr : &*it;
+        } catch (const std::exception &) {
+            return nullptr;
+        }
+    }
+};
+
+Metadata::Metadata()
+    : d(std::make_unique<Data>())
+{
+    initialiseOnce();
+}
+
+Metadata::~Metadata() = default;
+Metadata::Metadata(Metadata &&) noexcept = default;
+Metadata &Metadata::operator=(Metadata &&) noexcept = default;
+
+bool Metadata::read(const QString &path, QString *error)
+{
+    *d = Data {};
+    try {
+        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        if (!image.get()) {
+            return fail(error, QStringLiteral("Cannot read the metadata of %1").arg(path));
+        }
+        d->take(*image);
+        return true;
+    } catch (const std::exception &e) {
+        *d = Data {};
+        return fail(error, QStringLiteral("Cannot read the metadata of %1: %2").arg(path, QString::fromLocal8Bit(e.what())));
+    }
+}
+
+bool Metadata::readFromData(const QByteArray &data, QString *error)
+{
+    *d = Data {};
+    try {
+        auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(data.constData()), long(data.size()));
+        if (!image.get()) {
+            return fail(error, QStringLiteral("Unknown file format"));
+        }
+        d->take(*image);
+        return true;
+    } catch (const std::exception &e) {
+        *d = Data {};
+        return fail(error, QStringLiteral("Cannot read the metadata: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+}
+
+bool Metadata::hasExif() const
+{
+    return !d->exif.empty();
+}
+
+QList<ExifField> Metadata::exifFields() const
+{
+    QList<ExifField> fields;
+    for (const auto &datum : d->exif) {
+        try {
+            fields.append({ QString::fromStdString(datum.key()), datum.tag(), QString::fromLatin1(datum.typeName() ? datum.typeName() : ""),
+                int(datum.count()), textOf(datum) });
+        } catch (const std::exception &) {
+            // A field exiv2 cannot render is left out rather than failing the whole list.
+        }
+    }
+    return fields;
+}
+
+bool Metadata::hasExifField(const QString &key) const
+{
+    return d->find(key) != nullptr;
+}
+
+QByteArray Metadata::exifText(const QString &key) const
+{
+    const Exiv2::Exifdatum *datum = d->find(key);
+    return datum ? textOf(*datum) : QByteArray();
+}
+
+std::optional<double> Metadata::exifReal(const QString &key, int index) const
+{
+    const Exiv2::Exifdatum *datum = d->find(key);
+    if (!datum || index < 0 || index >= long(datum->count()) || datum->typeId() == Exiv2::asciiString) {
+        return std::nullopt;
+    }
+    const Exiv2::TypeId type = datum->typeId();
+    if (type == Exiv2::unsignedRational || type == Exiv2::signedRational) {
+        const Exiv2::Rational r = datum->toRational(index);
+        if (r.second == 0) {
+            return std::nullopt;
+        }
+        return double(r.first) / double(r.second);
+    }
+    return double(datum->toFloat(index));
+}
+
+std::optional<qint64> Metadata::exifInteger(const QString &key, int index) const
+{
+    const Exiv2::Exifdatum *datum = d->find(key);
+    if (!datum || index < 0 || index >= long(datum->count()) || datum->typeId() == Exiv2::asciiString) {
+        return std::nullopt;
+    }
+    return qint64(datum->toLong(index));
+}
+
+bool Metadata::setExifText(const QString &key, const QByteArray &text, QString *error)
+{
+    try {
+        const Exiv2::ExifKey exifKey(key.toStdString());
+        Exiv2::TypeId type = exifKey.defaultTypeId();
+        if (type == Exiv2::invalidTypeId) {
+            type = Exiv2::asciiString;
+        }
+        Exiv2::Value::AutoPtr value = Exiv2::Value::create(type);
+        bool ok = value->read(text.toStdString()) == 0;
+        if (ok && (type == Exiv2::unsignedRational || type == Exiv2::signedRational) && !text.contains('/')) {
+            bool isNumber = false;
+            const double number = text.trimmed().toDouble(&isNumber);
+            if (isNumber) {
+                return setExifReal(key, number, error);
+            }
+        }
+        if (!ok || (type != Exiv2::asciiString && type != Exiv2::undefined && value->count() == 0)) {
+            return fail(error, QStringLiteral("\"%1\" does not fit the EXIF field %2").arg(QString::fromLatin1(text), key));
+        }
+        d->exif[exifKey.key()].setValue(value.get());
+        return true;
+    } catch (const std::exception &e) {
+        return fail(error, QStringLiteral("EXIF field %1: %2").arg(key, QString::fromLocal8Bit(e.what())));
+    }
+}
+
+bool Metadata::setExifReal(const QString &key, double value, QString *error)
+{
+    if (!std::isfinite(value)) {
+        return fail(error, QStringLiteral("EXIF field %1: not a number").arg(key));
+    }
+    try {
+        const Exiv2::ExifKey exifKey(key.toStdString());
+        const Exiv2::TypeId type = exifKey.defaultTypeId();
+        if (type == Exiv2::unsignedRational || type == Exiv2::signedRational) {
+            auto [numerator, denominator] = fractionOf(value);
+            if (type == Exiv2::unsignedRational && numerator < 0) {
+                return fail(error, QStringLiteral("EXIF field %1 cannot hold a negative value").arg(key));
+            }
+            const QByteArray text = QByteArray::number(numerator) + '/' + QByteArray::number(denominator);
+            Exiv2::Value::AutoPtr stored = Exiv2::Value::create(type);
+            stored->read(text.toStdString());
+            d->exif[exifKey.key()].setValue(stored.get());
+            return true;
+        }
+        if (type == Exiv2::asciiString) {
+            return setExifText(key, QByteArray::number(value), error);
+        }
+        return setExifInteger(key, qint64(std::llround(value)), error);
+    } catch (const std::exception &e) {
+        return fail(error, QStringLiteral("EXIF field %1: %2").arg(key, QString::fromLocal8Bit(e.what())));
+    }
+}
+
+bool Metadata::setExifInteger(const QString &key, qint64 value, QString *error)
+{
+    try {
+        const Exiv2::ExifKey exifKey(key.toStdString());
+        const Exiv2::TypeId type = exifKey.defaultTypeId();
+        if (type == Exiv2::unsignedRational || type == Exiv2::signedRational) {
+            return setExifReal(key, double(value), error);
+        }
+        const bool isUnsigned = type == Exiv2::unsignedShort || type == Exiv2::unsignedLong || type == Exiv2::unsignedByte;
+        const qint64 high = type == Exiv2::unsignedShort ? 65535 : type == Exiv2::signedShort ? 32767 : type == Exiv2::unsignedByte ? 255
+            : type == Exiv2::unsignedLong ? 0xffffffffLL : 0x7fffffffLL;
+        if ((isUnsigned && value < 0) || value > high || value < -high - 1) {
+            return fail(error, QStringLiteral("EXIF field %1 cannot hold %2").arg(key).arg(value));
+        }
+        return setExifText(key, QByteArray::number(value), error);
+    } catch (const std::exception &e) {
+        return fail(error, QStringLiteral("EXIF field %1: %2").arg(key, QString::fromLocal8Bit(e.what())));
+    }
+}
+
+void Metadata::removeExif(const QString &key)
+{
+    try {
+        auto it = d->exif.findKey(Exiv2::ExifKey(key.toStdString()));
+        while (it != d->exif.end()) {
+            d->exif.erase(it);
+            it = d->exif.findKey(Exiv2::ExifKey(key.toStdString()));
+        }
+    } catch (const std::exception &) {
+        // An unknown key is not in the block.
+    }
+}
+
+int Metadata::orientation() const
+{
+    const std::optional<qint64> value = exifInteger(QStringLiteral("Exif.Image.Orientation"));
+    return value && *value >= 1 && *value <= 8 ? int(*value) : 0;
+}
+
+QList<IptcEntry> Metadata::iptc() const
+{
+    QList<IptcEntry> entries;
+    for (const auto &datum : d->iptc) {
+        entries.append({ int(datum.record()), int(datum.tag()), rawBytes(datum.value()) });
+    }
+    return entries;
+}
+
+bool Metadata::setIptc(const QList<IptcEntry> &entries, QString *error)
+{
+    Exiv2::IptcData data;
+    try {
+        for (const IptcEntry &entry : entries) {
+            if (entry.record < 1 || entry.record > 255 || entry.dataset < 0 || entry.dataset > 255) {
+                return fail(error, QStringLiteral("IPTC %1:%2 is not a dataset").arg(entry.record).arg(entry.dataset));
+            }
+            Exiv2::Iptcdatum datum(Exiv2::IptcKey(quint16(entry.dataset), quint16(entry.record)));
+            // A string value keeps the bytes as given; the typed date and time values would reformat them.
+            const Exiv2::StringValue value(entry.value.toStdString());
+            datum.setValue(&value);
+            if (data.add(datum) != 0) {
+                return fail(error, QStringLiteral("IPTC %1:%2 cannot be repeated").arg(entry.record).arg(entry.dataset));
+            }
+        }
+    } catch (const std::exception &e) {
+        return fail(error, QStringLiteral("IPTC: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+    d->iptc = data;
+    return true;
+}
+
+QByteArray Metadata::exifThumbnailData() const
+{
+    try {
+        const Exiv2::ExifThumbC thumb(d->exif);
+        const Exiv2::DataBuf buffer = thumb.copy();
+        if (buffer.size_ <= 0 || std::string(thumb.mimeType()) != "image/jpeg") {
+            return {};
+        }
+        return QByteArray(reinterpret_cast<const char *>(buffer.pData_), qsizetype(buffer.size_));
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+QImage Metadata::exifThumbnail() const
+{
+    const QByteArray data = exifThumbnailData();
+    return data.isEmpty() ? QImage() : load(data, QStringLiteral("thumbnail.jpg"));
+}
+
+bool Metadata::setExifThumbnail(const QImage &thumbnail, int quality, QString *error)
+{
+    if (d->type == Exiv2::ImageType::tiff) {
+        return fail(error, QStringLiteral("A TIFF file gets no EXIF thumbnail"));
+    }
+    QByteArray jpeg;
+    SaveOptions options;
+    options.jpegQuality = quality;
+    if (!encode(thumbnail, Format::Jpeg, jpeg, options, error)) {
+        return false;
+    }
+    try {
+        Exiv2::ExifThumb thumb(d->exif);
+        thumb.setJpegThumbnail(reinterpret_cast<const Exiv2::byte *>(jpeg.constData()), long(jpeg.size()));
+        return true;
+    } catch (const std::exception &e) {
+        return fail(error, QStringLiteral("EXIF thumbnail: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+}
+
+bool Metadata::write(const QString &path, QString *error) const
+{
+    const QFileInfo info(path);
+    QFile original(path);
+    if (!original.open(QIODevice::ReadOnly)) {
+        return fail(error, QStringLiteral("Cannot open %1: %2").arg(path, original.errorString()));
+    }
+    QTemporaryFile copy(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    if (!copy.open()) {
+        return fail(error, QStringLiteral("Cannot write in %1: %2").arg(info.absolutePath(), copy.errorString()));
+    }
+    const QByteArray bytes = original.readAll();
+    original.close();
+    if (copy.write(bytes) != bytes.size() || !copy.flush()) {
+        return fail(error, QStringLiteral("Cannot write in %1: %2").arg(info.absolutePath(), copy.errorString()));
+    }
+    copy.close();
+    try {
+        auto image = Exiv2::ImageFactory::open(QFile::encodeName(copy.fileName()).toStdString());
+        if (!image.get()) {
+            return fail(error, QStringLiteral("Cannot write the metadata of %1").arg(path));
+        }
+        const int type = image->imageType();
+        if (type != Exiv2::ImageType::jpeg && type != Exiv2::ImageType::tiff) {
+            return fail(error, QStringLiteral("Metadata is written into JPEG and TIFF files only"));
+        }
+        image->readMetadata();
+        Exiv2::ExifData exif = d->exif;
+        if (type == Exiv2::ImageType::tiff) {
+            // The picture's own structure stays the file's; a thumbnail directory is never added.
+            for (auto it = exif.begin(); it != exif.end();) {
+                it = it->groupName() == "Thumbnail" && !d->hadThumbnailDirectory ? exif.erase(it) : std::next(it);
+            }
+        }
+        image->setExifData(exif);
+        image->setIptcData(d->iptc);
+        image->writeMetadata();
+    } catch (const std::exception &e) {
+        return fail(error, QStringLiteral("Cannot write the metadata of %1: %2").arg(path, QString::fromLocal8Bit(e.what())));
+    }
+    QFile::setPermissions(copy.fileName(), QFile::permissions(path));
+    if (std::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        return fail(error, QStringLiteral("Cannot replace %1").arg(path));
+    }
+    copy.setAutoRemove(false);
+    return true;
+}
+
+} // namespace vimbrel::imaging
+
+#pragma GCC diagnostic pop
