@@ -7,6 +7,8 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
+#include <algorithm>
+
 namespace vimbrel::skin {
 
 namespace {
@@ -99,6 +101,40 @@ void DarkStyle::drawPrimitive(
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
+void DarkStyle::drawControl(
+    ControlElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const
+{
+    const auto *bar = qstyleoption_cast<const QStyleOptionProgressBar *>(option);
+    const bool busy = bar && bar->minimum >= bar->maximum;
+    if (!bar || busy || (element != CE_ProgressBarGroove && element != CE_ProgressBarContents)) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    // Progress wears the same gauge and chunk as the custom controls, whatever window is active.
+    const Skin &skin = Skin::builtIn();
+    const bool enabled = option->state & State_Enabled;
+    if (element == CE_ProgressBarGroove) {
+        skin.paintSection(*painter, skin.sectionIndex(u"GAUGE"), option->rect, enabled ? StateNormal : StateDisabled);
+        return;
+    }
+    const bool vertical = !(bar->state & State_Horizontal);
+    const double fraction = std::clamp(
+        double(qint64(bar->progress) - bar->minimum) / double(qint64(bar->maximum) - bar->minimum), 0.0, 1.0);
+    const QRect inner = option->rect.adjusted(1, 1, -1, -1);
+    QRect chunk = inner;
+    if (vertical) {
+        const int length = int(inner.height() * fraction + 0.5);
+        bar->invertedAppearance ? chunk.setHeight(length) : chunk.setTop(inner.bottom() + 1 - length);
+    } else {
+        const int length = int(inner.width() * fraction + 0.5);
+        const bool fromRight = bar->invertedAppearance != (bar->direction == Qt::RightToLeft);
+        fromRight ? chunk.setLeft(inner.right() + 1 - length) : chunk.setWidth(length);
+    }
+    if (!chunk.isEmpty()) {
+        skin.paintSection(*painter, skin.sectionIndex(u"PROGRESSH"), chunk, enabled ? StateNormal : StateDisabled);
+    }
+}
+
 void DarkStyle::drawComplexControl(
     ComplexControl control, const QStyleOptionComplex *option, QPainter *painter, const QWidget *widget) const
 {
@@ -140,9 +176,10 @@ void DarkStyle::drawComplexControl(
             const bool down = (slider->activeSubControls & SC_SliderHandle) && (slider->state & State_Sunken);
             state = down ? StatePressed : (hot ? StateHot : StateNormal);
         }
-        const int edge = qMin(handle.width(), handle.height());
-        const QRect thumb = horizontal ? QRect(handle.center().x() - 5, handle.center().y() - edge / 2, 11, edge)
-                                       : QRect(handle.center().x() - edge / 2, handle.center().y() - 5, edge, 11);
+        // A 12 x 16 plate centred on the handle, standing across the track.
+        const QPoint middle = handle.center();
+        const QRect thumb = horizontal ? QRect(middle.x() - 5, middle.y() - 7, 12, 16)
+                                       : QRect(middle.x() - 7, middle.y() - 5, 16, 12);
         skin.paintSection(*painter, skin.sectionIndex(u"TRACKBAR"), thumb, state);
         if (slider->state & State_HasFocus) {
             painter->save();
@@ -166,7 +203,7 @@ int DarkStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const
     case PM_SliderThickness:
         return 20;
     case PM_SliderLength:
-        return 11;
+        return 12;
     case PM_SliderControlThickness:
         return 16;
     default:

@@ -87,8 +87,13 @@ namespace {
                 panel(section.color);
                 break;
             case SectionShape::Field:
+                field(section.color, 2.5, true);
+                break;
+            case SectionShape::Well:
+                field(section.color, 0, false);
+                break;
             case SectionShape::Track:
-                field(section.color, section.shape == SectionShape::Track);
+                field(section.color, qMin(3.0, m_rect.height() / 2.0), true);
                 break;
             case SectionShape::Button:
                 button(section.color);
@@ -141,7 +146,7 @@ namespace {
             }
         }
 
-        void field(const QColor &base, bool track)
+        void field(const QColor &base, qreal radius, bool lip)
         {
             QColor border = rgb(tone::kBorder);
             QColor background = base;
@@ -163,9 +168,8 @@ namespace {
             default:
                 break;
             }
-            const qreal radius = track ? qMin(3.0, m_rect.height() / 2.0) : 2.5;
             rounded(c(background), border, radius);
-            if (m_state == StateNormal && m_rect.height() > 6) {
+            if (lip && m_state == StateNormal && m_rect.height() > 6) {
                 // A faint lower lip makes the field read as sunk into the panel.
                 m_p.setRenderHint(QPainter::Antialiasing, false);
                 m_p.setPen(QPen(withAlpha(0xffffff, 18), 1));
@@ -175,7 +179,8 @@ namespace {
                 m_p.setRenderHint(QPainter::Antialiasing, true);
                 m_p.setPen(QPen(withAlpha(tone::kAccent, 70), 1));
                 m_p.setBrush(Qt::NoBrush);
-                m_p.drawRoundedRect(inner().adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+                const qreal innerRadius = qMax(0.0, radius - 1);
+                m_p.drawRoundedRect(inner().adjusted(1, 1, -1, -1), innerRadius, innerRadius);
             }
         }
 
@@ -314,8 +319,8 @@ namespace {
 
         void chunk()
         {
-            static constexpr PlateStates states { { { tone::kAccentLight, tone::kAccent }, { 0x86bdf8, 0x5aa2ee },
-                { tone::kAccent, tone::kAccentDeep }, { 0x9ccaff, tone::kAccentLight }, { 0x5a5a5a, 0x4a4a4a } } };
+            static constexpr PlateStates states { { { 0x4b98ea, tone::kAccentDeep }, { 0x5aa6f2, 0x3483dc },
+                { tone::kAccentDeep, 0x1f4f8a }, { tone::kAccentLight, tone::kAccent }, { 0x5a5a5a, 0x4a4a4a } } };
             plate(states, QColor(), qMin(2.5, m_rect.height() / 2.0));
         }
 
@@ -374,7 +379,7 @@ Skin::Skin()
     };
     add("PANEL", SectionShape::Panel, tone::kPanel, tone::kText, tone::kTextBright);
     add("EDIT", SectionShape::Field, tone::kField, tone::kText, tone::kTextBright);
-    add("ALPHAEDIT", SectionShape::Field, tone::kField, tone::kText, tone::kTextBright);
+    add("ALPHAEDIT", SectionShape::Well, tone::kField, tone::kText, tone::kTextBright);
     add("BUTTON", SectionShape::Button, tone::kRaised, 0xe6e6e6, tone::kTextBright);
     add("SPEEDBUTTON", SectionShape::Tool, tone::kPanel, 0xcfcfcf, tone::kTextBright);
     add("TOOLBUTTON", SectionShape::Tool, tone::kPanelHigh, 0xcfcfcf, tone::kTextBright);

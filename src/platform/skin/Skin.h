@@ -32,7 +32,8 @@ struct ColorShift {
 };
 
 // How a section is drawn; several names may share a shape.
-enum class SectionShape { Panel, Field, Button, Tool, Item, Header, CheckArea, Track, Chunk, Thumb, Divider };
+// Field is a rounded edit box, Well a square-edged one that tiles into grids and lists.
+enum class SectionShape { Panel, Field, Well, Button, Tool, Item, Header, CheckArea, Track, Chunk, Thumb, Divider };
 
 struct Section {
     QString name;

@@ -1,5 +1,5 @@
 // Renders the standard widgets and every skin section in every state under the dark skin into PNG files,
-// for looking at the skin. Usage: vimbrel_skin_gallery <output folder>
+// for looking at the skin. Usage: vimbrel_skin_gallery <output folder> [--stay]
 #include "platform/skin/SkinManager.h"
 
 #include <QApplication>
@@ -87,6 +87,130 @@ protected:
     }
 
 private:
+    const SkinManager &m_manager;
+};
+
+// The sections combined the way the custom controls combine them: a property grid, a grouped list and tag chips.
+class CompositeSheet : public QWidget {
+public:
+    explicit CompositeSheet(const SkinManager &manager)
+        : m_manager(manager)
+    {
+        setMinimumSize(760, 300);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Window));
+        propertyGrid(p, QRect(10, 10, 300, 280));
+        groupedList(p, QRect(330, 10, 420, 180));
+        chips(p, QRect(330, 210, 420, 80));
+    }
+
+private:
+    void text(QPainter &p, const QRect &r, const QString &value, const QColor &colour, int flags = Qt::AlignVCenter)
+    {
+        p.setPen(colour);
+        p.drawText(r.adjusted(6, 0, -4, 0), flags, value);
+    }
+
+    void propertyGrid(QPainter &p, const QRect &area)
+    {
+        p.fillRect(area, QColor(0x53, 0x53, 0x53));
+        struct Row {
+            const char *name;
+            const char *value;
+            bool group;
+        };
+        const Row rows[] = { { "Camera", "", true }, { "Manufacturer", "Nikon", false }, { "Model", "D750", false },
+            { "Orientation", "Top - Left", false }, { "Image", "", true }, { "Exposure Time", "1/250", false },
+            { "F-number", "f/5.6", false }, { "ISO Speed", "400", false }, { "Flash", "Flash did not fire", false },
+            { "Date/Time", "2025-06-14 18:22", false } };
+        int y = area.top();
+        int row = 0;
+        for (const Row &r : rows) {
+            const int h = 23;
+            if (r.group) {
+                const QRect band(area.left(), y, area.width(), h);
+                m_manager.paintSection(p, u"PANEL", band, 0);
+                QFont bold = p.font();
+                bold.setBold(true);
+                p.save();
+                p.setFont(bold);
+                text(p, band.adjusted(12, 0, 0, 0), QString::fromLatin1(r.name),
+                    m_manager.sectionTextColor(u"PANEL", false));
+                p.restore();
+            } else {
+                const int state = row == 2 ? 2 : (row == 4 ? 1 : 0);
+                const QRect name(area.left() + 10, y, 92 - 10, h);
+                const QRect value(area.left() + 92, y, area.width() - 92, h);
+                m_manager.paintSection(p, u"SPEEDBUTTON", name, state);
+                m_manager.paintSection(p, u"ALPHAEDIT", value, state);
+                text(p, name, QString::fromLatin1(r.name), m_manager.sectionTextColor(u"SPEEDBUTTON", state != 0));
+                text(p, value, QString::fromLatin1(r.value), m_manager.sectionTextColor(u"ALPHAEDIT", false));
+                ++row;
+            }
+            y += h;
+        }
+    }
+
+    void groupedList(QPainter &p, const QRect &area)
+    {
+        m_manager.paintSection(p, u"ALPHAEDIT", area, 0);
+        const QRect inside = area.adjusted(1, 1, -1, -1);
+        const char *const columns[] = { "Extension", "Description" };
+        for (int i = 0; i < 2; ++i) {
+            const QRect head(inside.left() + i * 110, inside.top(), i == 0 ? 110 : inside.width() - 110, 22);
+            m_manager.paintSection(p, u"COLHEADER", head, i == 1 ? 1 : 0);
+            text(p, head, QString::fromLatin1(columns[i]), m_manager.sectionTextColor(u"COLHEADER", i == 1));
+        }
+        int y = inside.top() + 22;
+        const QRect group(inside.left(), y, inside.width(), 30);
+        m_manager.paintSection(p, u"MENUITEM", group, 0);
+        m_manager.drawGlyph(p, m_manager.glyphIndex(u"BOXGRAYED"), QRect(group.left() + 6, group.top(), 16, 30), 0);
+        QFont bold = p.font();
+        bold.setBold(true);
+        p.save();
+        p.setFont(bold);
+        text(p, group.adjusted(24, 0, 0, 0), QStringLiteral("JPEG"), m_manager.sectionTextColor(u"MENUITEM", false));
+        p.restore();
+        text(p, group, QStringLiteral("1/3"), m_manager.sectionTextColor(u"MENUITEM", false),
+            Qt::AlignVCenter | Qt::AlignRight);
+        m_manager.paintSection(p, u"DIVIDERV", QRect(group.left() + 80, group.top() + 14, group.width() - 120, 2), 0);
+        y += 30;
+        const char *const items[][2] = { { "JPG", "JPEG Image" }, { "JPEG", "JPEG Image" }, { "JPE", "JPEG Image" } };
+        for (int i = 0; i < 3; ++i) {
+            const QRect item(inside.left(), y, inside.width(), 22);
+            const int state = i == 0 ? 2 : (i == 1 ? 1 : 0);
+            m_manager.paintSection(p, u"MENUITEM", item, state);
+            m_manager.drawGlyph(p, m_manager.glyphIndex(i == 0 ? u"BOXCHECKED" : u"BOXUNCHECKED"),
+                QRect(item.left() + 18, item.top(), 16, 22), 0);
+            text(p, item.adjusted(38, 0, 0, 0), QString::fromLatin1(items[i][0]),
+                m_manager.sectionTextColor(u"MENUITEM", state != 0));
+            text(p, item.adjusted(110, 0, 0, 0), QString::fromLatin1(items[i][1]),
+                m_manager.sectionTextColor(u"MENUITEM", state != 0));
+            y += 22;
+        }
+    }
+
+    void chips(QPainter &p, const QRect &area)
+    {
+        m_manager.paintSection(p, u"EDIT", area, 1);
+        int x = area.left() + 6;
+        const char *const people[] = { "Ann Miller", "Tom", "Grandma Rose", "Lukas" };
+        for (int i = 0; i < 4; ++i) {
+            const QString name = QString::fromLatin1(people[i]);
+            const int w = p.fontMetrics().horizontalAdvance(name) + 12 + 18;
+            const QRect chip(x, area.top() + 8, w, 20);
+            m_manager.paintSection(p, u"PANEL", chip, i == 1 ? 1 : 0);
+            text(p, chip.adjusted(0, 0, -16, 0), name, m_manager.sectionTextColor(u"PANEL", i == 1));
+            m_manager.drawCloseGlyph(p, QRect(chip.right() - 17, chip.top() + 3, 14, 14), i == 1 ? 1 : 0);
+            x += w + 6;
+        }
+    }
+
     const SkinManager &m_manager;
 };
 
@@ -280,6 +404,9 @@ int main(int argc, char **argv)
     SectionSheet sheet(manager);
     sheet.resize(sheet.minimumSize());
     sheet.grab().save(folder + QStringLiteral("/skin-sections.png"));
+    CompositeSheet composite(manager);
+    composite.resize(composite.minimumSize());
+    composite.grab().save(folder + QStringLiteral("/skin-composites.png"));
 
     QMenu menu;
     menu.addAction(QStringLiteral("Edit Image..."));
@@ -304,6 +431,13 @@ int main(int argc, char **argv)
     box.show();
     QApplication::processEvents();
     box.grab().save(folder + QStringLiteral("/skin-message.png"));
+    box.hide();
+
+    // "--stay" keeps the window up for a screen capture under an X server.
+    if (QCoreApplication::arguments().contains(QStringLiteral("--stay"))) {
+        window->move(0, 0);
+        return app.exec();
+    }
     delete window;
     return 0;
 }
