@@ -1,6 +1,7 @@
 #include "platform/skin/DarkStyle.h"
 
 #include "platform/skin/Skin.h"
+#include "platform/skin/Theme.h"
 #include "platform/skin/Tones.h"
 
 #include <QPainter>
@@ -54,6 +55,8 @@ DarkStyle::DarkStyle()
 {
     setObjectName(QStringLiteral("VimbrelDark"));
 }
+
+QPalette DarkStyle::standardPalette() const { return darkPalette(); }
 
 void DarkStyle::drawPrimitive(
     PrimitiveElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const

@@ -12,6 +12,9 @@ class DarkStyle : public QProxyStyle {
 public:
     DarkStyle();
 
+    // The dark palette, so a widget asking its style for the standard colours gets the skin's.
+    QPalette standardPalette() const override;
+
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
         const QWidget *widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,

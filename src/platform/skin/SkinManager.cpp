@@ -30,8 +30,10 @@ namespace {
         if (!widget->isWindow() || widget->findChild<ShowAnimationOverlay *>(QString(), Qt::FindDirectChildrenOnly)) {
             return false;
         }
+        // Splash-like frameless windows and full-screen views report progress or show pictures at once.
         const Qt::WindowType type = widget->windowType();
-        return (type == Qt::Window || type == Qt::Dialog) && !widget->testAttribute(Qt::WA_DontShowOnScreen);
+        return (type == Qt::Window || type == Qt::Dialog) && !widget->testAttribute(Qt::WA_DontShowOnScreen)
+            && !(widget->windowFlags() & Qt::FramelessWindowHint) && !widget->isFullScreen();
     }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QFont>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
@@ -207,6 +208,7 @@ TEST_F(SkinManagerTest, ActivationAppliesAndRemovesTheDarkTheme)
     EXPECT_LT(QApplication::palette().color(QPalette::Base).lightness(), 50);
     EXPECT_GT(QApplication::palette().color(QPalette::Text).lightness(), 190);
     EXPECT_FALSE(qApp->styleSheet().isEmpty());
+    EXPECT_EQ(QApplication::style()->standardPalette().color(QPalette::Base), darkPalette().color(QPalette::Base));
     EXPECT_EQ(QFont::substitute(QStringLiteral("Tahoma")).toLower(), QStringLiteral("DejaVu Sans").toLower());
     EXPECT_EQ(QFont::substitute(QStringLiteral("Arial")).toLower(), QStringLiteral("Liberation Sans").toLower());
     EXPECT_EQ(
@@ -277,10 +279,33 @@ TEST_F(SkinManagerTest, ShowAnimationCoversTheWindowUntilItEnds)
         EXPECT_EQ(window.findChild<ShowAnimationOverlay *>(), nullptr);
     }
 
+    QDialog frameless(nullptr, Qt::FramelessWindowHint);
+    frameless.show();
+    EXPECT_EQ(frameless.findChild<ShowAnimationOverlay *>(), nullptr);
+
     manager.setShowAnimation(ShowAnimation::None);
     QDialog still;
     still.show();
     EXPECT_EQ(still.findChild<ShowAnimationOverlay *>(), nullptr);
+}
+
+TEST_F(SkinManagerTest, ProgressBarsFillWithTheAccentInEveryWindowState)
+{
+    manager.setActive(true);
+    for (const bool inverted : { false, true }) {
+        QProgressBar bar;
+        bar.setTextVisible(false);
+        bar.setInvertedAppearance(inverted);
+        bar.setValue(50);
+        bar.resize(200, 20);
+        const QImage image = bar.grab().toImage();
+        const QColor left = image.pixelColor(40, 10);
+        const QColor right = image.pixelColor(160, 10);
+        const QColor filled = inverted ? right : left;
+        const QColor empty = inverted ? left : right;
+        EXPECT_GT(filled.blue(), filled.red() + 60) << inverted;
+        EXPECT_LT(empty.lightness(), 40) << inverted;
+    }
 }
 
 TEST_F(SkinManagerTest, StandardCheckBoxesWearTheSkinGlyphs)
