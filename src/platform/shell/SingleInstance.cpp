@@ -126,6 +126,8 @@ void SingleInstance::serveConnection()
             buffer->clear();
             m_receiver->deliver(*message);
             socket->write(&kAcknowledge, 1);
+            // Out at once: the handler may have ended the event loop.
+            socket->flush();
             socket->disconnectFromServer();
         });
     }
