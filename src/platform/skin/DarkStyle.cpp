@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -94,8 +95,10 @@ void DarkStyle::drawPrimitive(
         if (state == StateNormal || state == StateDisabled) {
             return; // tool buttons sit flat on their bar until touched
         }
-        // The section's flat fill is the bar's own colour, so only the plate shows.
-        skin.paintSection(*painter, skin.sectionIndex(u"SPEEDBUTTON"), option->rect, state);
+        // The section's flat fill is the bar's own colour (tool bars are a shade lighter than panels),
+        // so only the plate shows.
+        const bool onToolBar = widget && widget->parentWidget() && widget->parentWidget()->inherits("QToolBar");
+        skin.paintSection(*painter, skin.sectionIndex(onToolBar ? u"TOOLBUTTON" : u"SPEEDBUTTON"), option->rect, state);
         return;
     }
     default:
@@ -209,6 +212,8 @@ int DarkStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const
         return 12;
     case PM_SliderControlThickness:
         return 16;
+    case PM_HeaderDefaultSectionSizeVertical:
+        return 24; // list rows: dense enough for long folders, roomy enough to read
     default:
         return QProxyStyle::pixelMetric(metric, option, widget);
     }

@@ -60,6 +60,8 @@ QMenu::item:selected { background-color: @accentdeep; color: #ffffff; }
 QMenu::item:disabled { color: @textoff; }
 QMenu::separator { height: 1px; background: @line; margin: 4px 8px; }
 QMenu::icon { padding-left: 6px; }
+QToolBar { background-color: @panelhigh; border: none; border-bottom: 1px solid @border; spacing: 2px; padding: 2px; }
+QToolBar::separator { background: @line; width: 1px; margin: 4px 3px; }
 QStatusBar { background-color: @panelhigh; border-top: 1px solid @border; color: @textdim; }
 QStatusBar::item { border: none; }
 QSplitter::handle { background-color: @border; }
