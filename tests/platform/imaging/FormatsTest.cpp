@@ -257,6 +257,64 @@ TEST(ImagingFormats, ReadsRawG3FaxAndTiffWrappedFax)
     EXPECT_EQ(params.format, Format::Tiff);
 }
 
+namespace {
+
+// A minimal linear DNG (demosaiced 16-bit RGB): red rises to the right, green downwards.
+bool writeLinearDng(const QString &path, int width, int height)
+{
+    TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif) {
+        return false;
+    }
+    static const uint8_t version[4] = { 1, 4, 0, 0 };
+    float identity[9] = { 1, 0, 0, 0, 1, 0, 0, 0, 1 };
+    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, 34892); // linear raw
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_MAKE, "Kestrel");
+    TIFFSetField(tif, TIFFTAG_MODEL, "K-1");
+    TIFFSetField(tif, TIFFTAG_DNGVERSION, version);
+    TIFFSetField(tif, TIFFTAG_UNIQUECAMERAMODEL, "Kestrel K-1");
+    TIFFSetField(tif, TIFFTAG_COLORMATRIX1, 9, identity);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(height));
+    std::vector<uint16_t> row(size_t(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            row[size_t(x) * 3] = uint16_t(x * 65535 / (width - 1));
+            row[size_t(x) * 3 + 1] = uint16_t(y * 65535 / (height - 1));
+            row[size_t(x) * 3 + 2] = 20000;
+        }
+        TIFFWriteScanline(tif, row.data(), uint32_t(y), 0);
+    }
+    TIFFClose(tif);
+    return true;
+}
+
+} // namespace
+
+TEST(ImagingFormats, ReadsCameraRawThroughLibRaw)
+{
+    const QString path = test::makeTempFolder() + "/shot.dng";
+    ASSERT_TRUE(writeLinearDng(path, 64, 48));
+    imaging::ImageParams params;
+    QString error;
+    ASSERT_TRUE(imaging::readParams(path, params, &error)) << error.toStdString();
+    EXPECT_EQ(params.format, Format::Raw);
+    EXPECT_EQ(QSize(params.width, params.height), QSize(64, 48));
+    const QImage image = imaging::load(path, &error);
+    ASSERT_FALSE(image.isNull()) << error.toStdString();
+    EXPECT_GT(qRed(image.pixel(image.width() - 1, 0)), qRed(image.pixel(0, 0)) + 100);
+    EXPECT_GT(qGreen(image.pixel(0, image.height() - 1)), qGreen(image.pixel(0, 0)) + 100);
+    // The same bytes under a TIFF name are read as the TIFF they are.
+    ASSERT_TRUE(QFile::copy(path, path + ".tif"));
+    ASSERT_TRUE(imaging::readParams(path + ".tif", params));
+    EXPECT_EQ(params.format, Format::Tiff);
+}
+
 TEST(ImagingFormats, DamagedFilesOfEveryFamilyGiveAnError)
 {
     const QString folder = test::makeTempFolder();
