@@ -1,6 +1,8 @@
 #include "platform/skin/Blend.h"
 #include "platform/skin/Colors.h"
+#include "platform/skin/TextCut.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QPalette>
 #include <gtest/gtest.h>
@@ -135,4 +137,23 @@ TEST(Blend, ClipsAtTheTargetEdgesAndConvertsOtherFormats)
             EXPECT_EQ(qRed(target.pixel(x, y)), 150);
         }
     }
+}
+
+TEST(TextCut, ShortensWithThreeDotsToTheWidth)
+{
+    const QFontMetrics metrics(QFont(QStringLiteral("DejaVu Sans"), 9));
+    const QString text = QStringLiteral("Delete file(s) from album only");
+    const int full = metrics.horizontalAdvance(text);
+    EXPECT_EQ(cutText(metrics, text, full), text);
+
+    for (const int width : { full - 1, full / 2, metrics.horizontalAdvance(QStringLiteral("D...")) }) {
+        const QString cut = cutText(metrics, text, width);
+        EXPECT_TRUE(cut.endsWith(QStringLiteral("..."))) << width;
+        EXPECT_LE(metrics.horizontalAdvance(cut), width) << width;
+        EXPECT_TRUE(text.startsWith(cut.chopped(3))) << cut.toStdString();
+        EXPECT_FALSE(cut.chopped(3).endsWith(QLatin1Char(' '))) << cut.toStdString();
+    }
+    EXPECT_EQ(cutText(metrics, text, metrics.horizontalAdvance(QStringLiteral("..."))), QStringLiteral("..."));
+    EXPECT_EQ(cutText(metrics, text, 1), QString());
+    EXPECT_EQ(cutText(metrics, QString(), 0), QString());
 }
