@@ -237,22 +237,8 @@ std::int32_t AddFileRecord(TImageFileInfo *info)
     return id;
 }
 
-bool LoadFileRecord(TImageFileInfo *info)
+void ReadFileRow(const vimbrel::db::Query &q, TImageFileInfo *info)
 {
-    DatabaseLockGuard lock(DatabaseLock);
-    auto &q = mainQuery();
-    q.close();
-    const QString text = QStringLiteral("SELECT * FROM FILES WHERE FILENAME = :FileName AND CatalogID = :CatalogID;");
-    if (q.firstLine() != text) {
-        q.setSql(text);
-    }
-    q.setString(QStringLiteral("FileName"), info->FileName);
-    q.setInteger(QStringLiteral("CatalogID"), info->CatalogID);
-    q.open();
-    if (q.eof()) {
-        q.close();
-        return false;
-    }
     info->ID = q.field(0).asInteger();
     info->Caption = q.field(1).asString();
     info->FileName = q.field(2).asString();
@@ -270,6 +256,25 @@ bool LoadFileRecord(TImageFileInfo *info)
     // Old rows hold NULL in the columns added later: read as 0, that is no custom order.
     info->FolderIndex = q.fieldCount() > 16 ? q.field(16).asInteger() - 1 : -1;
     info->AlbumIndex = q.fieldCount() > 17 ? q.field(17).asInteger() - 1 : -1;
+}
+
+bool LoadFileRecord(TImageFileInfo *info)
+{
+    DatabaseLockGuard lock(DatabaseLock);
+    auto &q = mainQuery();
+    q.close();
+    const QString text = QStringLiteral("SELECT * FROM FILES WHERE FILENAME = :FileName AND CatalogID = :CatalogID;");
+    if (q.firstLine() != text) {
+        q.setSql(text);
+    }
+    q.setString(QStringLiteral("FileName"), info->FileName);
+    q.setInteger(QStringLiteral("CatalogID"), info->CatalogID);
+    q.open();
+    if (q.eof()) {
+        q.close();
+        return false;
+    }
+    ReadFileRow(q, info);
     q.close();
     LoadPeopleOnImage(info);
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/ImageFileInfo.h"
+#include "platform/db/Query.h"
 
 #include <QString>
 
@@ -46,6 +47,9 @@ void DeleteAlbum(std::int32_t id);
 
 // Inserts the record's FILES row (FOLDERINDEX and ALBUMINDEX keep their default) and returns its id.
 std::int32_t AddFileRecord(TImageFileInfo *info);
+// Reads the current row of a "SELECT * FROM FILES" result into the record, by column position (ISTHUMB and THUMB
+// skipped; NULL or missing FOLDERINDEX/ALBUMINDEX give -1). Leaves RowSpacing and the tags alone.
+void ReadFileRow(const vimbrel::db::Query &query, TImageFileInfo *info);
 // Fills the record from its row found by FileName and CatalogID (exact names), with its people tags; false, the
 // record unchanged, when there is no row.
 bool LoadFileRecord(TImageFileInfo *info);

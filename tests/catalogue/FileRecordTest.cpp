@@ -14,22 +14,8 @@ class FileRecordTest : public ::testing::Test {
 protected:
     void SetUp() override { m_catalogue.open(); }
 
-    qint64 scalar(const QString &sql)
-    {
-        auto &q = dmDark->zMyQuery;
-        q.setSql(sql);
-        q.open();
-        const qint64 value = q.eof() ? -999 : q.field(0).asInt64();
-        q.close();
-        return value;
-    }
-
-    void exec(const QString &sql)
-    {
-        dmDark->zMyQuery.setSql(sql);
-        dmDark->zMyQuery.execSql();
-        dmDark->zMyQuery.close();
-    }
+    qint64 scalar(const QString &sql) { return m_catalogue.scalar(sql); }
+    void exec(const QString &sql) { m_catalogue.exec(sql); }
 
     static TImageFileInfo sample()
     {

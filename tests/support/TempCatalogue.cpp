@@ -3,6 +3,7 @@
 #include "catalogue/BaseFunc.h"
 #include "catalogue/BaseUnit.h"
 #include "catalogue/PeopleList.h"
+#include "platform/db/DatabaseLock.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -76,6 +77,28 @@ void TempCatalogue::close()
         m_module.reset();
         ClearCatalogueState();
     }
+}
+
+void TempCatalogue::exec(const QString &sql)
+{
+    vimbrel::db::DatabaseLockGuard lock(DatabaseLock);
+    auto &q = open().zMyQuery;
+    q.close();
+    q.setSql(sql);
+    q.execSql();
+    q.close();
+}
+
+qint64 TempCatalogue::scalar(const QString &sql)
+{
+    vimbrel::db::DatabaseLockGuard lock(DatabaseLock);
+    auto &q = open().zMyQuery;
+    q.close();
+    q.setSql(sql);
+    q.open();
+    const qint64 value = q.eof() ? -999 : q.field(0).asInt64();
+    q.close();
+    return value;
 }
 
 } // namespace vimbrel::test

@@ -29,6 +29,11 @@ public:
     // next catalogue starts clean.
     void close();
 
+    // Runs a statement on the open data module under DatabaseLock; scalar() gives the first column of the first
+    // row as an integer, -999 when there is no row. Throws vimbrel::db::Error.
+    void exec(const QString &sql);
+    qint64 scalar(const QString &sql);
+
     static QString templatePath();
 
 private:

@@ -21,6 +21,8 @@ using namespace Firebird;
 namespace {
 
 const unsigned char kWriteTpb[] = { isc_tpb_version3, isc_tpb_concurrency, isc_tpb_write, isc_tpb_wait };
+const unsigned char kReadTpb[]
+    = { isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_read, isc_tpb_wait };
 
 std::string fileContext(const QString &path)
 {
@@ -126,6 +128,14 @@ void Connection::disconnect()
         query->releaseHandles();
     }
     fb::Status status;
+    if (m_readTransaction) {
+        m_readTransaction->commit(&status);
+        if (status.failed()) {
+            m_readTransaction->release();
+        }
+        status.clear();
+        m_readTransaction = nullptr;
+    }
     if (m_transaction) {
         m_transaction->rollback(&status);
         if (status.failed()) {
@@ -143,6 +153,22 @@ void Connection::disconnect()
         throw Error(text + "\n(" + fileContext(m_database) + ")");
     }
     m_attachment = nullptr;
+}
+
+ITransaction *Connection::readTransaction()
+{
+    if (!m_readTransaction) {
+        if (!m_attachment) {
+            throw Error("Not connected");
+        }
+        fb::Status status;
+        m_readTransaction = m_attachment->startTransaction(&status, sizeof kReadTpb, kReadTpb);
+        if (status.failed()) {
+            m_readTransaction = nullptr;
+            status.check("start of the reading transaction");
+        }
+    }
+    return m_readTransaction;
 }
 
 void Connection::begin()

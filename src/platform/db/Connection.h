@@ -56,6 +56,9 @@ public:
     // Engine handles for the queries of this connection.
     Firebird::IAttachment *attachment() const { return m_attachment; }
     Firebird::ITransaction *unitTransaction() const { return m_transaction; }
+    // The transaction that results opened outside a unit read in: read-only and read-committed, so it holds back
+    // no cleanup and sees every commit; started on first use, ended at disconnect.
+    Firebird::ITransaction *readTransaction();
 
 private:
     friend class Query;
@@ -69,6 +72,7 @@ private:
     QString m_password = QStringLiteral("masterkey");
     Firebird::IAttachment *m_attachment = nullptr;
     Firebird::ITransaction *m_transaction = nullptr;
+    Firebird::ITransaction *m_readTransaction = nullptr;
     int m_depth = 0;
     bool m_rollbackOnly = false;
     std::vector<Query *> m_queries;

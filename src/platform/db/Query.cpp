@@ -17,7 +17,6 @@ namespace {
 constexpr unsigned kUtf8 = 4; // Firebird's character set id of UTF8
 constexpr std::size_t kCacheLimit = 32;
 
-const unsigned char kReadTpb[] = { isc_tpb_version3, isc_tpb_concurrency, isc_tpb_read, isc_tpb_wait };
 const unsigned char kWriteTpb[] = { isc_tpb_version3, isc_tpb_concurrency, isc_tpb_write, isc_tpb_wait };
 
 bool isNameStart(QChar c)
@@ -331,23 +330,21 @@ void Query::run(bool forResult)
         throw Error("Not connected\n(" + context() + ")");
     }
     fb::Status status;
-    m_transaction = m_connection.unitTransaction();
-    m_ownTransaction = m_transaction == nullptr;
-    if (m_ownTransaction) {
-        // A result already prepared as a read gets a read-only snapshot; anything else a writing one (preparing
-        // needs a transaction too).
-        const bool readOnly = forResult && !m_textChanged && m_prepared && m_prepared->hasCursor;
-        m_transaction = readOnly
-            ? m_connection.attachment()->startTransaction(&status, sizeof kReadTpb, kReadTpb)
-            : m_connection.attachment()->startTransaction(&status, sizeof kWriteTpb, kWriteTpb);
-        if (status.failed()) {
-            m_transaction = nullptr;
-            m_ownTransaction = false;
-            status.check(context());
-        }
-    }
+    // Reads outside a unit share the connection's reading transaction: starting and ending one per statement
+    // costs a forced write each.
+    ITransaction *unit = m_connection.unitTransaction();
+    m_transaction = unit ? unit : m_connection.readTransaction();
+    m_ownTransaction = false;
     try {
         Prepared *prepared = prepare();
+        if (!unit && !(prepared->hasCursor && forResult)) {
+            m_transaction = m_connection.attachment()->startTransaction(&status, sizeof kWriteTpb, kWriteTpb);
+            if (status.failed()) {
+                m_transaction = nullptr;
+                status.check(context());
+            }
+            m_ownTransaction = true;
+        }
         if (prepared->isDdl) {
             // A table's old format would stay with statements prepared before the change.
             m_connection.dropPreparedStatements(prepared);
