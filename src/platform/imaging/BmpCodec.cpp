@@ -8,20 +8,6 @@
 
 namespace vimbrel::imaging::detail {
 
-namespace {
-
-std::uint32_t le32(const std::uint8_t *p)
-{
-    return std::uint32_t(p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24));
-}
-
-std::uint16_t le16(const std::uint8_t *p)
-{
-    return std::uint16_t(p[0] | (p[1] << 8));
-}
-
-} // namespace
-
 bool bmpParams(Bytes in, ImageParams &params, QString *error)
 {
     if (in.size < 26 || in.data[0] != 'B' || in.data[1] != 'M') {

@@ -19,6 +19,17 @@ struct Bytes {
     std::size_t size = 0;
 };
 
+// Little-endian fields of the headers that BMP, TGA and PCX share the byte order of.
+inline int le16(const std::uint8_t *p)
+{
+    return p[0] | (p[1] << 8);
+}
+
+inline std::uint32_t le32(const std::uint8_t *p)
+{
+    return std::uint32_t(p[0] | (p[1] << 8) | (p[2] << 16)) | (std::uint32_t(p[3]) << 24);
+}
+
 // Sets *error (when given) and returns false; the readers' common exit.
 bool fail(QString *error, const QString &message);
 

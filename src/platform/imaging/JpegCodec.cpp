@@ -94,6 +94,49 @@ int orientationInExif(const std::uint8_t *data, size_t size)
     return 0;
 }
 
+// The JPEG thumbnail that an APP1 "Exif" payload carries in IFD1, or an empty view.
+Bytes exifThumbnailIn(const std::uint8_t *data, size_t size)
+{
+    if (size < 14 || std::memcmp(data, "Exif\0\0", 6) != 0) {
+        return {};
+    }
+    const std::uint8_t *tiff = data + 6;
+    const size_t length = size - 6;
+    const bool little = tiff[0] == 'I';
+    if ((tiff[0] != 'I' && tiff[0] != 'M') || tiff[1] != tiff[0]) {
+        return {};
+    }
+    auto ifdEnd = [&](std::uint32_t ifd) -> std::uint64_t {
+        if (ifd > length || length - ifd < 2) {
+            return 0;
+        }
+        return std::uint64_t(ifd) + 2 + std::uint64_t(read16(tiff + ifd, little)) * 12;
+    };
+    const std::uint32_t ifd0 = read32(tiff + 4, little);
+    const std::uint64_t next = ifdEnd(ifd0);
+    if (next == 0 || next + 4 > length) {
+        return {};
+    }
+    const std::uint32_t ifd1 = read32(tiff + next, little);
+    const std::uint64_t end = ifdEnd(ifd1);
+    if (end == 0 || end > length) {
+        return {};
+    }
+    std::uint32_t offset = 0, bytes = 0;
+    for (std::uint64_t entry = ifd1 + 2; entry + 12 <= end; entry += 12) {
+        const std::uint16_t tag = read16(tiff + entry, little);
+        if (tag == 0x0201) {
+            offset = read32(tiff + entry + 8, little);
+        } else if (tag == 0x0202) {
+            bytes = read32(tiff + entry + 8, little);
+        }
+    }
+    if (offset == 0 || bytes < 4 || offset > length || length - offset < bytes) {
+        return {};
+    }
+    return { tiff + offset, bytes };
+}
+
 // One decompressor with our error handling; the caller runs libjpeg calls only after setjmp.
 struct Decompressor {
     jpeg_decompress_struct info {};
@@ -160,7 +203,43 @@ bool jpegParams(Bytes in, ImageParams &params, QString *error)
     return checkSize(params.width, params.height, error);
 }
 
+namespace {
+
+QImage decode(Bytes in, int minEdge, bool tryEmbedded, QString *error);
+
+// A JPEG's EXIF thumbnail when it is at least `minEdge` on its longer side and has the picture's proportions
+// (some cameras pad thumbnails to 4:3 with black bars).
+QImage embeddedThumbnail(const jpeg_decompress_struct &info, int minEdge)
+{
+    for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
+        if (marker->marker != JPEG_APP0 + 1) {
+            continue;
+        }
+        const Bytes thumb = exifThumbnailIn(marker->data, marker->data_length);
+        ImageParams params;
+        if (!thumb.data || !jpegParams(thumb, params, nullptr) || std::max(params.width, params.height) < minEdge) {
+            return {};
+        }
+        const double ratio = double(info.image_width) / info.image_height;
+        const double thumbRatio = double(params.width) / params.height;
+        if (std::abs(ratio - thumbRatio) > 0.02 * ratio) {
+            return {};
+        }
+        return decode(thumb, minEdge, false, nullptr);
+    }
+    return {};
+}
+
+} // namespace
+
 QImage jpegDecode(Bytes in, int minEdge, QString *error)
+{
+    return decode(in, minEdge, minEdge > 0, error);
+}
+
+namespace {
+
+QImage decode(Bytes in, int minEdge, bool tryEmbedded, QString *error)
 {
     Decompressor d(in);
     // Declared before setjmp so that a longjmp leaves no half-built object behind.
@@ -170,9 +249,18 @@ QImage jpegDecode(Bytes in, int minEdge, QString *error)
         fail(error, d.message());
         return {};
     }
+    if (tryEmbedded) {
+        jpeg_save_markers(&d.info, JPEG_APP0 + 1, 0xffff);
+    }
     jpeg_read_header(&d.info, TRUE);
     if (!checkSize(d.info.image_width, d.info.image_height, error)) {
         return {};
+    }
+    if (tryEmbedded) {
+        image = embeddedThumbnail(d.info, minEdge);
+        if (!image.isNull()) {
+            return image;
+        }
     }
     if (minEdge > 0) {
         const unsigned longEdge = std::max(d.info.image_width, d.info.image_height);
@@ -218,6 +306,8 @@ QImage jpegDecode(Bytes in, int minEdge, QString *error)
     }
     return image;
 }
+
+} // namespace
 
 bool jpegEncode(const QImage &source, int quality, QByteArray &out, QString *error)
 {

@@ -17,10 +17,6 @@ struct Header {
     int dpiY = 0;
 };
 
-int le16(const std::uint8_t *p)
-{
-    return p[0] | (p[1] << 8);
-}
 
 bool readHeader(Bytes in, Header &h, QString *error)
 {

@@ -27,10 +27,6 @@ struct Header {
     int alphaBits() const { return descriptor & 0x0f; }
 };
 
-int le16(const std::uint8_t *p)
-{
-    return p[0] | (p[1] << 8);
-}
 
 bool readHeader(Bytes in, Header &h, QString *error)
 {

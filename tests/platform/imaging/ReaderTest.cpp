@@ -1,4 +1,5 @@
 #include "platform/imaging/Imaging.h"
+#include "platform/imaging/Metadata.h"
 #include "support/PictureBuilder.h"
 #include "support/TestEnvironment.h"
 
@@ -155,4 +156,39 @@ TEST(ImagingRegistry, KnowsThePictureAndRawExtensions)
     EXPECT_TRUE(imaging::canRead("/photos/a.b/IMG_1.JPG"));
     EXPECT_FALSE(imaging::canRead("/photos/a.jpg/readme"));
     EXPECT_EQ(imaging::readableExtensions().mid(0, 3), QStringList({ "BMP", "JPG", "JPEG" }));
+}
+
+TEST(ImagingReader, ThumbnailTakesABigEnoughExifThumbnailOfTheSameShape)
+{
+    const QString folder = test::makeTempFolder();
+    struct Case {
+        QSize embedded;
+        int minEdge;
+        bool takesEmbedded;
+    };
+    // The main picture is 2400 x 1600 (3:2); its 1/8 scale is 300 x 200.
+    for (const Case &c : { Case { { 240, 160 }, 200, true }, Case { { 240, 160 }, 241, false },
+             Case { { 240, 180 }, 100, false } /* padded to 4:3 */ }) {
+        const QString path = folder + QStringLiteral("/t%1x%2-%3.jpg").arg(c.embedded.width()).arg(c.embedded.height()).arg(c.minEdge);
+        ASSERT_TRUE(test::writeJpeg(path, test::jpegSpec(2400, 1600, 1)));
+        imaging::Metadata metadata;
+        ASSERT_TRUE(metadata.read(path));
+        QImage blue(c.embedded, QImage::Format_RGB32);
+        blue.fill(qRgb(0, 0, 255));
+        ASSERT_TRUE(metadata.setExifThumbnail(blue));
+        ASSERT_TRUE(metadata.write(path));
+
+        QSize full;
+        const QImage thumb = imaging::loadThumbnail(path, c.minEdge, &full);
+        EXPECT_EQ(full, QSize(2400, 1600));
+        if (c.takesEmbedded) {
+            EXPECT_EQ(thumb.size(), c.embedded);
+            EXPECT_GT(qBlue(thumb.pixel(5, 5)), 240);
+        } else {
+            EXPECT_EQ(thumb.size(), QSize(300, 200));
+            EXPECT_LT(qBlue(thumb.pixel(5, 5)), 240);
+        }
+        // A full load never takes the thumbnail.
+        EXPECT_EQ(imaging::load(path).size(), QSize(2400, 1600));
+    }
 }
