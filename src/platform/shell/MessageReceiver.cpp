@@ -18,7 +18,6 @@ void MessageReceiver::deliver(const InstanceMessage &message)
     } else {
         m_received.append(message);
     }
-    emit messageArrived();
 }
 
 } // namespace vimbrel::shell

@@ -28,10 +28,6 @@ public:
     // Main thread; runs the handler or keeps the message.
     void deliver(const InstanceMessage &message);
 
-signals:
-    // After each delivered or kept message.
-    void messageArrived();
-
 private:
     Handler m_handler;
     QList<InstanceMessage> m_received;
