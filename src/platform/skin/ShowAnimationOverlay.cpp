@@ -54,9 +54,14 @@ void ShowAnimationOverlay::paintEvent(QPaintEvent *)
 
 bool ShowAnimationOverlay::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget()) {
+    if (watched == parentWidget() && m_animation->state() == QAbstractAnimation::Running) {
         if (event->type() == QEvent::Resize) {
+            // Windows that size themselves as they show (message boxes) would otherwise show a stale
+            // picture: take it again without the overlay in it.
+            hide();
+            m_picture = parentWidget()->grab();
             setGeometry(parentWidget()->rect());
+            show();
         } else if (event->type() == QEvent::ChildAdded) {
             raise();
         }

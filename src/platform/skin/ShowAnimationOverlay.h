@@ -23,6 +23,8 @@ public:
     // Running from the moment the overlay exists; finishing it deletes the overlay (later).
     QVariantAnimation *animation() const { return m_animation; }
     ShowAnimation mode() const { return m_mode; }
+    // The window's picture being faded in; taken again when the window resizes during the animation.
+    const QPixmap &picture() const { return m_picture; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

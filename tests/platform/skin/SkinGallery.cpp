@@ -1,5 +1,6 @@
 // Renders the standard widgets and every skin section in every state under the dark skin into PNG files,
 // for looking at the skin. Usage: vimbrel_skin_gallery <output folder> [--stay]
+#include "platform/skin/ShowAnimationOverlay.h"
 #include "platform/skin/SkinManager.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 using namespace vimbrel::skin;
 
@@ -432,6 +434,20 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     box.grab().save(folder + QStringLiteral("/skin-message.png"));
     box.hide();
+
+    // The Aero show animation halfway through, on a small dialog.
+    manager.setShowAnimation(ShowAnimation::Aero);
+    QMessageBox shown(QMessageBox::Information, QStringLiteral("Vimbrel"), QStringLiteral("Please select an eye."));
+    shown.show();
+    if (auto *overlay = shown.findChild<ShowAnimationOverlay *>()) {
+        overlay->animation()->pause();
+        overlay->animation()->setCurrentTime(ShowAnimationOverlay::kAeroMs / 3);
+        QApplication::processEvents();
+        shown.grab().save(folder + QStringLiteral("/skin-aero.png"));
+        overlay->animation()->setCurrentTime(ShowAnimationOverlay::kAeroMs);
+    }
+    shown.hide();
+    manager.setShowAnimation(ShowAnimation::None);
 
     // "--stay" keeps the window up for a screen capture under an X server.
     if (QCoreApplication::arguments().contains(QStringLiteral("--stay"))) {

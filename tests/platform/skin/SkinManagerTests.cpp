@@ -279,6 +279,15 @@ TEST_F(SkinManagerTest, ShowAnimationCoversTheWindowUntilItEnds)
         EXPECT_EQ(window.findChild<ShowAnimationOverlay *>(), nullptr);
     }
 
+    // A message box sizes itself as it shows; the picture faded in is the final one.
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Vimbrel"), QStringLiteral("Please select an eye."));
+    box.show();
+    auto *boxOverlay = box.findChild<ShowAnimationOverlay *>();
+    ASSERT_NE(boxOverlay, nullptr);
+    EXPECT_EQ(boxOverlay->picture().deviceIndependentSize().toSize(), box.size());
+    boxOverlay->animation()->setCurrentTime(boxOverlay->animation()->duration());
+    box.hide();
+
     QDialog frameless(nullptr, Qt::FramelessWindowHint);
     frameless.show();
     EXPECT_EQ(frameless.findChild<ShowAnimationOverlay *>(), nullptr);
