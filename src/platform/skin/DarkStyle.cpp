@@ -4,7 +4,9 @@
 #include "platform/skin/Theme.h"
 #include "platform/skin/Tones.h"
 
+#include <QIcon>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QWidget>
@@ -47,6 +49,51 @@ namespace {
             state = StateHot;
         }
         skin.drawGlyph(*painter, skin.glyphIndex(QString::fromLatin1(name)), option->rect, state);
+    }
+
+    // A round or triangular badge with a white sign, at one pixel size.
+    QPixmap messageIcon(QStyle::StandardPixmap kind, int edge)
+    {
+        QPixmap pixmap(edge, edge);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        const qreal e = edge;
+        QColor fill = QColor::fromRgb(tone::kAccent);
+        QString sign = QStringLiteral("i");
+        if (kind == QStyle::SP_MessageBoxQuestion) {
+            sign = QStringLiteral("?");
+        } else if (kind == QStyle::SP_MessageBoxWarning) {
+            fill = QColor(0xe8, 0xa3, 0x3d);
+            sign = QStringLiteral("!");
+        } else if (kind == QStyle::SP_MessageBoxCritical) {
+            fill = QColor(0xd9, 0x4f, 0x45);
+            sign = QStringLiteral("\u00d7");
+        }
+        QLinearGradient gradient(0, 0, 0, e);
+        gradient.setColorAt(0, fill.lighter(118));
+        gradient.setColorAt(1, fill);
+        p.setPen(Qt::NoPen);
+        p.setBrush(gradient);
+        QRectF signArea(0, 0, e, e);
+        if (kind == QStyle::SP_MessageBoxWarning) {
+            QPainterPath triangle;
+            triangle.moveTo(e / 2, e * 0.06);
+            triangle.lineTo(e * 0.97, e * 0.92);
+            triangle.lineTo(e * 0.03, e * 0.92);
+            triangle.closeSubpath();
+            p.drawPath(triangle);
+            signArea = QRectF(0, e * 0.22, e, e * 0.7);
+        } else {
+            p.drawEllipse(QRectF(e * 0.04, e * 0.04, e * 0.92, e * 0.92));
+        }
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setBold(true);
+        font.setPixelSize(int(e * (kind == QStyle::SP_MessageBoxWarning ? 0.5 : 0.6)));
+        p.setFont(font);
+        p.setPen(kind == QStyle::SP_MessageBoxWarning ? QColor(0x1a, 0x1a, 0x1a) : QColor(Qt::white));
+        p.drawText(signArea, Qt::AlignCenter, sign);
+        return pixmap;
     }
 
 } // namespace
@@ -234,6 +281,24 @@ QSize DarkStyle::sizeFromContents(
         break;
     }
     return result;
+}
+
+QIcon DarkStyle::standardIcon(StandardPixmap icon, const QStyleOption *option, const QWidget *widget) const
+{
+    switch (icon) {
+    case SP_MessageBoxInformation:
+    case SP_MessageBoxQuestion:
+    case SP_MessageBoxWarning:
+    case SP_MessageBoxCritical: {
+        QIcon result;
+        for (const int edge : { 16, 32, 48, 64 }) {
+            result.addPixmap(messageIcon(icon, edge));
+        }
+        return result;
+    }
+    default:
+        return QProxyStyle::standardIcon(icon, option, widget);
+    }
 }
 
 int DarkStyle::styleHint(

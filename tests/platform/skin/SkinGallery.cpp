@@ -27,6 +27,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -434,6 +435,18 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     box.grab().save(folder + QStringLiteral("/skin-message.png"));
     box.hide();
+
+    QImage icons(4 * 72, 72, QImage::Format_RGB32);
+    icons.fill(QApplication::palette().color(QPalette::Window));
+    {
+        QPainter p(&icons);
+        const QStyle::StandardPixmap kinds[] = { QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxQuestion,
+            QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxCritical };
+        for (int i = 0; i < 4; ++i) {
+            p.drawPixmap(i * 72 + 4, 4, QApplication::style()->standardIcon(kinds[i]).pixmap(64, 64));
+        }
+    }
+    icons.save(folder + QStringLiteral("/skin-icons.png"));
 
     // The Aero show animation halfway through, on a small dialog.
     manager.setShowAnimation(ShowAnimation::Aero);
