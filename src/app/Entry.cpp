@@ -4,6 +4,7 @@
 #include "platform/shell/AssociationStore.h"
 #include "platform/shell/MessageReceiver.h"
 #include "platform/shell/SingleInstance.h"
+#include "platform/skin/MessageBox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -107,25 +108,33 @@ int runVimbrel(int argc, char **argv, const FormFactories &factories)
     context.receiver = receiver;
     instance->listen(receiver);
 
-    std::unique_ptr<QWidget> splash = factories.splash ? factories.splash(context) : nullptr;
-    context.splash = splash.get();
-    std::unique_ptr<QWidget> selectBase = factories.selectBase ? factories.selectBase(context) : nullptr;
-    context.selectBase = selectBase.get();
-
+    std::unique_ptr<QWidget> splash;
+    std::unique_ptr<QWidget> selectBase;
     std::vector<std::unique_ptr<QObject>> forms;
     bool stopped = false;
-    for (const QStringView name : kFormOrder) {
-        const auto factory = factories.forms.find(name.toString());
-        if (factory == factories.forms.end() || !factory->second) {
-            continue;
+    // A window that cannot be made (the catalogue cannot be opened) is reported, and the program ends without
+    // the windows after it instead of running without it.
+    try {
+        splash = factories.splash ? factories.splash(context) : nullptr;
+        context.splash = splash.get();
+        selectBase = factories.selectBase ? factories.selectBase(context) : nullptr;
+        context.selectBase = selectBase.get();
+        for (const QStringView name : kFormOrder) {
+            const auto factory = factories.forms.find(name.toString());
+            if (factory == factories.forms.end() || !factory->second) {
+                continue;
+            }
+            std::unique_ptr<QObject> form = factory->second(context);
+            if (!form) {
+                stopped = true;
+                break;
+            }
+            context.forms.insert(name.toString(), form.get());
+            forms.push_back(std::move(form));
         }
-        std::unique_ptr<QObject> form = factory->second(context);
-        if (!form) {
-            stopped = true;
-            break;
-        }
-        context.forms.insert(name.toString(), form.get());
-        forms.push_back(std::move(form));
+    } catch (const std::exception &error) {
+        stopped = true;
+        skin::showMessage(nullptr, QMessageBox::Critical, QString::fromUtf8(error.what()));
     }
 
     if (!stopped && !forms.empty()) {

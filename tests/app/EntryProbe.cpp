@@ -1,13 +1,16 @@
 // A program made of the real entry point and stand-in windows that report on stdout what happens to them, so
 // the entry's tests can start it as separate processes. "PROBE_STOP" in the environment makes the main window
-// stop the start-up; a handed-over "/quit-probe" closes the main window.
+// stop the start-up and "PROBE_THROW" makes the data module fail; a handed-over "/quit-probe" closes the main
+// window. Message boxes are answered at once and written out.
 #include "app/Entry.h"
 #include "platform/shell/MessageReceiver.h"
+#include "platform/skin/MessageBox.h"
 
 #include <QShowEvent>
 #include <QWidget>
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace {
 
@@ -88,6 +91,9 @@ int main(int argc, char **argv)
         return window;
     };
     factories.forms[QStringLiteral("TdmDark")] = [](EntryContext &context) -> std::unique_ptr<QObject> {
+        if (qEnvironmentVariableIsSet("PROBE_THROW")) {
+            throw std::runtime_error("cannot open the catalogue");
+        }
         if (!context.forms.contains(QStringLiteral("TfrmDark"))) {
             report(QStringLiteral("TdmDark without main window"));
         }
@@ -96,5 +102,9 @@ int main(int argc, char **argv)
     factories.forms[QStringLiteral("TfrmZoom")] = [](EntryContext &context) -> std::unique_ptr<QObject> {
         return std::make_unique<ProbeWindow>(QStringLiteral("TfrmZoom"), context);
     };
+    vimbrel::skin::setMessageAnswerer([](const QMessageBox &box) {
+        report(QStringLiteral("message box ") + box.windowTitle() + QStringLiteral(": ") + box.text());
+        return QMessageBox::Ok;
+    });
     return vimbrel::app::runVimbrel(argc, argv, factories);
 }

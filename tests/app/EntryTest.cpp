@@ -169,6 +169,19 @@ TEST(Entry, StoppedStartUpMakesNoDataModuleAndReleasesTheInstance)
     EXPECT_EQ(again.output, transcript);
 }
 
+TEST(Entry, FailingWindowIsReportedAndEndsTheStartUp)
+{
+    qputenv("PROBE_THROW", "1");
+    const Finished run = runToEnd({ QStringLiteral("/tmp/a.jpg") });
+    qunsetenv("PROBE_THROW");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(QString::fromUtf8(run.output).trimmed().split(QLatin1Char('\n')),
+        QStringList({ QStringLiteral("splash created"), QStringLiteral("selectBase created"),
+            QStringLiteral("TfrmDark created"), QStringLiteral("argument ") + hex("/tmp/a.jpg"),
+            QStringLiteral("message box Vimbrel: cannot open the catalogue"), QStringLiteral("TfrmDark destroyed"),
+            QStringLiteral("selectBase destroyed"), QStringLiteral("splash destroyed") }));
+}
+
 TEST(Entry, KilledInstanceDoesNotBlockTheNextStart)
 {
     QProcess killed;
