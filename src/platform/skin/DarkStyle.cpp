@@ -31,7 +31,7 @@ namespace {
         return down ? StatePressed : (hot ? StateHot : StateNormal);
     }
 
-    void drawIndicator(const QStyleOption *option, QPainter *painter, bool radio)
+    void drawIndicator(const QStyleOption *option, QPainter *painter, bool radio, bool focusRing)
     {
         const Skin &skin = Skin::builtIn();
         const char *name = radio ? "RADIOUNCHECKED" : "BOXUNCHECKED";
@@ -49,6 +49,18 @@ namespace {
             state = StateHot;
         }
         skin.drawGlyph(*painter, skin.glyphIndex(QString::fromLatin1(name)), option->rect, state);
+        if (focusRing && state != StateDisabled) {
+            const QSize size = skin.glyphSize(0);
+            const QRectF box(option->rect.left() + (option->rect.width() - size.width()) / 2,
+                option->rect.top() + (option->rect.height() - size.height()) / 2, size.width(), size.height());
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing, true);
+            painter->setPen(QPen(QColor::fromRgb(tone::kAccentLight), 1.5));
+            painter->setBrush(Qt::NoBrush);
+            const QRectF ring = box.adjusted(-1.75, -1.75, 1.75, 1.75);
+            radio ? painter->drawEllipse(ring) : painter->drawRoundedRect(ring, 4, 4);
+            painter->restore();
+        }
     }
 
     // A round or triangular badge with a white sign, at one pixel size.
@@ -112,11 +124,13 @@ void DarkStyle::drawPrimitive(
     const Skin &skin = Skin::builtIn();
     switch (element) {
     case PE_IndicatorCheckBox:
+        drawIndicator(option, painter, false, option->state & State_HasFocus);
+        return;
     case PE_IndicatorItemViewItemCheck:
-        drawIndicator(option, painter, false);
+        drawIndicator(option, painter, false, false);
         return;
     case PE_IndicatorRadioButton:
-        drawIndicator(option, painter, true);
+        drawIndicator(option, painter, true, option->state & State_HasFocus);
         return;
     case PE_PanelButtonCommand: {
         int state = stateOf(option);
@@ -237,9 +251,9 @@ void DarkStyle::drawComplexControl(
         if (slider->state & State_HasFocus) {
             painter->save();
             painter->setRenderHint(QPainter::Antialiasing, true);
-            painter->setPen(QPen(QColor::fromRgb(tone::kAccent), 1.5));
+            painter->setPen(QPen(QColor::fromRgb(tone::kAccentLight), 1.5));
             painter->setBrush(Qt::NoBrush);
-            painter->drawRoundedRect(QRectF(thumb).adjusted(-1.5, -1.5, 1.5, 1.5), 3.5, 3.5);
+            painter->drawRoundedRect(QRectF(thumb).adjusted(0.75, 0.75, -0.75, -0.75), 2.5, 2.5);
             painter->restore();
         }
     }
@@ -252,7 +266,7 @@ int DarkStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const
     case PM_IndicatorHeight:
     case PM_ExclusiveIndicatorWidth:
     case PM_ExclusiveIndicatorHeight:
-        return Skin::builtIn().glyphSize(0).width();
+        return Skin::builtIn().glyphSize(0).width() + 6; // room for the focus ring around the glyph
     case PM_SliderThickness:
         return 20;
     case PM_SliderLength:

@@ -228,7 +228,9 @@ QWidget *controlsPage()
     auto *ok = new QPushButton(QStringLiteral("OK"));
     ok->setDefault(true);
     bl->addWidget(ok);
-    bl->addWidget(new QPushButton(QStringLiteral("Cancel")));
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("focusButton"));
+    bl->addWidget(cancel);
     auto *off = new QPushButton(QStringLiteral("Disabled"));
     off->setEnabled(false);
     bl->addWidget(off);
@@ -266,6 +268,7 @@ QWidget *controlsPage()
     auto *choices = new QGroupBox(QStringLiteral("Choices"));
     auto *cl = new QVBoxLayout(choices);
     auto *auto1 = new QCheckBox(QStringLiteral("Auto save"));
+    auto1->setObjectName(QStringLiteral("focusCheck"));
     auto1->setChecked(true);
     cl->addWidget(auto1);
     cl->addWidget(new QCheckBox(QStringLiteral("Use Recycle Bin")));
@@ -285,6 +288,7 @@ QWidget *controlsPage()
     auto *sliders = new QGroupBox(QStringLiteral("Sliders and progress"));
     auto *sl = new QVBoxLayout(sliders);
     auto *slider = new QSlider(Qt::Horizontal);
+    slider->setObjectName(QStringLiteral("focusSlider"));
     slider->setRange(0, 100);
     slider->setValue(60);
     slider->setTickPosition(QSlider::TicksBelow);
@@ -403,6 +407,23 @@ int main(int argc, char **argv)
     }
     QApplication::processEvents();
     window->grab().save(folder + QStringLiteral("/skin-main.png"));
+
+    // Focus rings: each focusable kind in turn, cut out of the window picture.
+    {
+        QImage rings(560, 3 * 60, QImage::Format_RGB32);
+        rings.fill(Qt::black);
+        QPainter p(&rings);
+        int y = 0;
+        for (const char *name : { "focusButton", "focusCheck", "focusSlider" }) {
+            auto *target = window->findChild<QWidget *>(QString::fromLatin1(name));
+            target->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            const QRect around = QRect(target->mapTo(window, QPoint(0, 0)), target->size()).adjusted(-20, -12, 20, 12);
+            p.drawPixmap(0, y, window->grab(around).scaled(around.size()));
+            y += 60;
+        }
+        rings.save(folder + QStringLiteral("/skin-focus.png"));
+    }
 
     SectionSheet sheet(manager);
     sheet.resize(sheet.minimumSize());
