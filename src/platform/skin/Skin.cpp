@@ -141,9 +141,47 @@ namespace {
                 fill(shadeColor(base, -3));
                 break;
             default:
-                vertical(shadeColor(base, 2), shadeColor(base, -1));
+                vertical(shadeColor(base, 5), shadeColor(base, -1));
                 break;
             }
+            frame();
+        }
+
+        // A panel's 1-pixel frame, so panels read as shapes on a background of their own colour
+        // (chips, thumbs, header bands); the top inner line catches a little light.
+        void frame()
+        {
+            if (m_rect.width() < 4 || m_rect.height() < 4) {
+                return;
+            }
+            QColor edge = rgb(0x181818);
+            switch (m_state) {
+            case StateHot:
+                edge = rgb(0x4c4c4c);
+                break;
+            case StatePressed:
+                edge = rgb(0x101010);
+                break;
+            case StateHotPressed:
+                edge = rgb(tone::kAccentDeep);
+                break;
+            case StateDisabled:
+                edge = rgb(0x222222);
+                break;
+            default:
+                break;
+            }
+            m_p.setRenderHint(QPainter::Antialiasing, false);
+            if (m_state == StateNormal || m_state == StateHot) {
+                // A bevel: light along the top and left, so even a small panel (a slider thumb) stands out.
+                m_p.setPen(QPen(withAlpha(0xffffff, m_state == StateHot ? 44 : 30), 1));
+                m_p.drawLine(m_rect.left() + 1, m_rect.top() + 1, m_rect.right() - 1, m_rect.top() + 1);
+                m_p.setPen(QPen(withAlpha(0xffffff, m_state == StateHot ? 22 : 14), 1));
+                m_p.drawLine(m_rect.left() + 1, m_rect.top() + 2, m_rect.left() + 1, m_rect.bottom() - 1);
+            }
+            m_p.setPen(QPen(c(edge), 1));
+            m_p.setBrush(Qt::NoBrush);
+            m_p.drawRect(m_rect.adjusted(0, 0, -1, -1));
         }
 
         void field(const QColor &base, qreal radius, bool lip)
@@ -377,7 +415,7 @@ Skin::Skin()
     const auto add = [this](const char *name, SectionShape shape, QRgb color, QRgb text, QRgb hotText) {
         m_sections.push_back({ QString::fromLatin1(name), shape, rgb(color), rgb(text), rgb(hotText) });
     };
-    add("PANEL", SectionShape::Panel, tone::kPanel, tone::kText, tone::kTextBright);
+    add("PANEL", SectionShape::Panel, tone::kCard, tone::kText, tone::kTextBright);
     add("EDIT", SectionShape::Field, tone::kField, tone::kText, tone::kTextBright);
     add("ALPHAEDIT", SectionShape::Well, tone::kField, tone::kText, tone::kTextBright);
     add("BUTTON", SectionShape::Button, tone::kRaised, 0xe6e6e6, tone::kTextBright);

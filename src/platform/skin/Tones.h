@@ -10,6 +10,7 @@ inline constexpr QRgb kBackdrop = 0x1c1c1c; // behind pictures: grid, trees, lis
 inline constexpr QRgb kField = 0x191919; // edit fields
 inline constexpr QRgb kPanel = 0x2a2a2a; // windows and panels
 inline constexpr QRgb kPanelHigh = 0x323232; // headers, tool strips
+inline constexpr QRgb kCard = 0x353535; // skinned panels: a shade above the window they sit on
 inline constexpr QRgb kRaised = 0x3a3a3a; // buttons
 inline constexpr QRgb kHover = 0x444444;
 inline constexpr QRgb kBorder = 0x131313;

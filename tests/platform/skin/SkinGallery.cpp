@@ -109,7 +109,9 @@ protected:
         p.fillRect(rect(), palette().color(QPalette::Window));
         propertyGrid(p, QRect(10, 10, 300, 280));
         groupedList(p, QRect(330, 10, 420, 180));
-        chips(p, QRect(330, 210, 420, 80));
+        chips(p, QRect(330, 210, 420, 40));
+        trackBar(p, QRect(330, 256, 190, 34), 0);
+        trackBar(p, QRect(540, 256, 190, 34), 1);
     }
 
 private:
@@ -196,6 +198,21 @@ private:
                 m_manager.sectionTextColor(u"MENUITEM", state != 0));
             y += 22;
         }
+    }
+
+    // The editor's slider: PANEL background, EDIT track, ticks in the section's text colour, PANEL thumb.
+    void trackBar(QPainter &p, const QRect &area, int thumbState)
+    {
+        m_manager.paintSection(p, u"PANEL", area, 0);
+        const QRect track(area.left() + 4 + 4, area.center().y() - 3, area.width() - 16, 6);
+        m_manager.paintSection(p, u"EDIT", track, 0);
+        p.setPen(m_manager.sectionTextColor(u"PANEL", false));
+        for (int i = 0; i <= 10; ++i) {
+            const int x = track.left() + i * (track.width() - 1) / 10;
+            p.drawLine(x, area.top() + 4, x, area.top() + 6);
+        }
+        const QRect thumb(track.left() + track.width() * 6 / 10 - 4, area.center().y() - 8, 8, 16);
+        m_manager.paintSection(p, u"PANEL", thumb, thumbState);
     }
 
     void chips(QPainter &p, const QRect &area)
