@@ -245,6 +245,7 @@ void Query::releaseHandles()
     endOwnTransaction(false);
     m_transaction = nullptr;
     m_rows.clear();
+    m_base = 0;
     m_open = false;
     for (auto &entry : m_cache) {
         freePrepared(*entry.second);
@@ -520,12 +521,16 @@ void Query::fetchOne()
         return;
     }
     fb::Status status;
-    std::vector<unsigned char> row(m_prepared->outputLength);
+    // The buffer of a row already passed is reused: fresh buffers cost page faults on every row.
+    std::vector<unsigned char> row = std::move(m_spare);
+    m_spare.clear();
+    row.resize(m_prepared->outputLength);
     const int result = m_cursor->fetchNext(&status, row.data());
     if (result == IStatus::RESULT_OK) {
         m_rows.push_back(std::move(row));
         return;
     }
+    m_spare = std::move(row);
     const bool failed = status.failed();
     const std::string text = failed ? status.message() : std::string();
     status.clear();
@@ -548,18 +553,35 @@ void Query::fetchAll()
 
 void Query::next()
 {
-    if (m_position < m_rows.size()) {
+    if (m_position < m_base + m_rows.size()) {
         ++m_position;
+        // Until someone asks for the count or to go back, a row once passed is not needed again.
+        if (!m_keepRows && m_position - m_base == 1) {
+            m_spare = std::move(m_rows.front());
+            m_rows.erase(m_rows.begin());
+            ++m_base;
+        }
     }
-    if (m_position == m_rows.size()) {
+    if (m_position == m_base + m_rows.size()) {
         fetchOne();
     }
 }
 
+void Query::first()
+{
+    if (m_base > 0) {
+        // Rows passed were let go: read the result again, keeping every row this time.
+        run(true);
+    }
+    m_keepRows = true;
+    m_position = 0;
+}
+
 int Query::recordCount()
 {
+    m_keepRows = true;
     fetchAll();
-    return static_cast<int>(m_rows.size());
+    return static_cast<int>(m_base + m_rows.size());
 }
 
 void Query::close()
@@ -582,7 +604,9 @@ void Query::close()
     }
     m_transaction = nullptr;
     m_rows.clear();
+    m_base = 0;
     m_position = 0;
+    m_keepRows = false;
     m_open = false;
 }
 
@@ -666,7 +690,7 @@ const unsigned char *Field::data() const
     if (m_query->eof()) {
         throw Error("No current row\n(" + m_query->context() + ")");
     }
-    return m_query->m_rows[m_query->m_position].data();
+    return m_query->m_rows[m_query->m_position - m_query->m_base].data();
 }
 
 bool Field::isNull() const

@@ -86,10 +86,11 @@ public:
     void close();
     bool isOpen() const { return m_open; }
 
-    bool eof() const { return m_position >= m_rows.size(); }
+    bool eof() const { return m_position >= m_base + m_rows.size(); }
     void next();
-    void first() { m_position = 0; }
-    // Fetches every row first, so the count is exact.
+    // Back to the first row (a result read past its first rows is read again for that).
+    void first();
+    // Fetches every row first, so the count is exact; the position stays.
     int recordCount();
     qint64 rowsAffected() const { return m_rowsAffected; }
 
@@ -152,8 +153,11 @@ private:
     Firebird::ITransaction *m_transaction = nullptr; // the one the result reads in
     bool m_ownTransaction = false;
     Firebird::IResultSet *m_cursor = nullptr;
-    std::vector<std::vector<unsigned char>> m_rows;
+    std::vector<std::vector<unsigned char>> m_rows; // rows m_base onwards
+    std::vector<unsigned char> m_spare;
+    std::size_t m_base = 0;
     std::size_t m_position = 0;
+    bool m_keepRows = false;
     bool m_open = false;
     qint64 m_rowsAffected = 0;
 };
