@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 namespace vimbrel::imaging {
 
@@ -62,39 +63,52 @@ bool startsWith(const QByteArray &head, const char *magic, int length)
     return head.size() >= length && std::memcmp(head.constData(), magic, size_t(length)) == 0;
 }
 
-// File bytes, mapped when the file system allows it.
+// A whole file read into memory. Not mapped: a file cut short by another process while mapped would kill the
+// reader with SIGBUS. Files up to kReusedBufferSize go into a buffer each thread keeps, since fresh big
+// buffers page-fault slowly; one FileBytes at a time per thread.
+constexpr qint64 kReusedBufferSize = 64 * 1024 * 1024;
+
 class FileBytes {
 public:
     bool open(const QString &path, QString *error)
     {
-        m_file.setFileName(path);
-        if (!m_file.open(QIODevice::ReadOnly)) {
-            return detail::fail(error, QStringLiteral("Cannot open %1: %2").arg(path, m_file.errorString()));
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return detail::fail(error, QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
         }
-        const qint64 size = m_file.size();
+        const qint64 size = file.size();
         if (size <= 0) {
             return detail::fail(error, QStringLiteral("%1 is empty").arg(path));
         }
-        if (uchar *mapped = m_file.map(0, size)) {
-            m_bytes = { mapped, size_t(size) };
-            return true;
+        thread_local std::vector<std::uint8_t> reused;
+        std::vector<std::uint8_t> &buffer = size <= kReusedBufferSize ? reused : m_own;
+        buffer.resize(size_t(size));
+        qint64 done = 0;
+        while (done < size) {
+            const qint64 n = file.read(reinterpret_cast<char *>(buffer.data()) + done, size - done);
+            if (n < 0) {
+                return detail::fail(error, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+            }
+            if (n == 0) {
+                break; // the file shrank since its size was taken
+            }
+            done += n;
         }
-        m_copy = m_file.readAll();
-        if (m_copy.size() != size) {
-            return detail::fail(error, QStringLiteral("Cannot read %1: %2").arg(path, m_file.errorString()));
+        if (done == 0) {
+            return detail::fail(error, QStringLiteral("%1 is empty").arg(path));
         }
-        m_bytes = { reinterpret_cast<const std::uint8_t *>(m_copy.constData()), size_t(m_copy.size()) };
+        m_bytes = { buffer.data(), size_t(done) };
         return true;
     }
     detail::Bytes bytes() const { return m_bytes; }
     QByteArray head() const
     {
-        return QByteArray::fromRawData(reinterpret_cast<const char *>(m_bytes.data), qsizetype(std::min<size_t>(m_bytes.size, 64)));
+        return QByteArray::fromRawData(
+            reinterpret_cast<const char *>(m_bytes.data), qsizetype(std::min<size_t>(m_bytes.size, 64)));
     }
 
 private:
-    QFile m_file;
-    QByteArray m_copy;
+    std::vector<std::uint8_t> m_own;
     detail::Bytes m_bytes;
 };
 
