@@ -111,6 +111,13 @@ int TSortObject::compareFiles(const TImageFileInfo &a, const TImageFileInfo &b) 
     int primary = 0;
     switch (GetSortKey()) {
     case KeyName:
+        if (!m_nameKeys.empty()) {
+            const auto keyA = m_nameKeys.find(&a);
+            const auto keyB = m_nameKeys.find(&b);
+            if (keyA != m_nameKeys.end() && keyB != m_nameKeys.end()) {
+                return sign(keyA->second.compare(keyB->second));
+            }
+        }
         return sign(m_collator.compare(a.FileName, b.FileName));
     case KeyType:
         primary = compareText(typeDescription(a.FileTypeIndex), typeDescription(b.FileTypeIndex));
@@ -165,6 +172,15 @@ void TSortObject::SortRecords(int count, const std::function<const TImageFileInf
     }
     // One set of type descriptions for the whole sort, though the main thread may rename types meanwhile.
     m_types = FileTypes.snapshot();
+    if (GetSortKey() == KeyName) {
+        m_nameKeys.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const TImageFileInfo &record = at(i);
+            if (!record.IsFolder) {
+                m_nameKeys.emplace(&record, m_collator.sortKey(record.FileName));
+            }
+        }
+    }
     const auto compare = [&](int i, int j) {
         const int result = Compare(at(i), at(j));
         if (OnProgress) {
@@ -206,6 +222,7 @@ void TSortObject::SortRecords(int count, const std::function<const TImageFileInf
     };
     quickSort(0, count - 1);
     m_types.reset();
+    m_nameKeys.clear();
 }
 
 void TSortObject::SortList(TImageFileList &list)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 class TImageFileInfo;
 class TImageFileList;
@@ -65,4 +66,6 @@ private:
     bool m_ascending[4];
     QCollator m_collator;
     std::shared_ptr<const TFileTypeList::Snapshot> m_types; // while SortRecords runs
+    // Collation keys of the names while SortRecords sorts by name: one collation per record, not per comparison.
+    std::unordered_map<const TImageFileInfo *, QCollatorSortKey> m_nameKeys;
 };

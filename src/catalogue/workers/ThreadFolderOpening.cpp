@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QSet>
 
 #include <cerrno>
 #include <cstring>
@@ -75,7 +76,8 @@ void TThreadFolderOpening::Run()
 
 void TThreadFolderOpening::loadRows(int catalogId)
 {
-    vimbrel::db::DatabaseLockGuard lock(DatabaseLock);
+    // One snapshot for the rows and all their tags, instead of a transaction per file's tags.
+    vimbrel::db::Transaction unit(dmDark->zCon);
     vimbrel::db::Query &query = dmDark->zMyQuery;
     query.setSql(QStringLiteral("SELECT * FROM FILES WHERE CATALOGID = :CatalogID;"));
     query.setInteger(QStringLiteral("CatalogID"), catalogId);
@@ -86,6 +88,7 @@ void TThreadFolderOpening::loadRows(int catalogId)
     while (!query.eof()) {
         if (Terminated()) {
             query.close();
+            unit.commit();
             return;
         }
         auto record = std::make_unique<TImageFileInfo>();
@@ -98,13 +101,26 @@ void TThreadFolderOpening::loadRows(int catalogId)
         query.next();
     }
     query.close();
-    // People are read after the rows, so the file query stays undisturbed.
-    for (int i = 0; i < ResultFiles.Count(); ++i) {
-        if (Terminated()) {
-            return;
-        }
-        LoadPeopleOnImage(ResultFiles.Objects(i));
+    // Tags are read only for the files that have any: one query per file would cost more than the rows.
+    query.setSql(QStringLiteral("SELECT DISTINCT P.FILE_ID FROM PEOPLE_ON_IMAGE P JOIN FILES F ON F.ID = P.FILE_ID "
+                                "WHERE F.CATALOGID = :CatalogID;"));
+    query.setInteger(QStringLiteral("CatalogID"), catalogId);
+    query.open();
+    QSet<std::int32_t> tagged;
+    for (query.first(); !query.eof(); query.next()) {
+        tagged.insert(query.field(0).asInteger());
     }
+    query.close();
+    for (int i = 0; i < ResultFiles.Count() && !tagged.isEmpty(); ++i) {
+        if (Terminated()) {
+            break;
+        }
+        TImageFileInfo *record = ResultFiles.Objects(i);
+        if (tagged.contains(record->ID)) {
+            LoadPeopleOnImage(record);
+        }
+    }
+    unit.commit();
 }
 
 bool TThreadFolderOpening::walkFolder(int catalogId, Walk &walk)

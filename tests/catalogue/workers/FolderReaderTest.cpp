@@ -1,6 +1,7 @@
 #include "catalogue/BaseFunc.h"
 #include "catalogue/BaseUnit.h"
 #include "catalogue/ImageFileList.h"
+#include "catalogue/PeopleList.h"
 #include "catalogue/workers/SortObject.h"
 #include "catalogue/workers/ThreadFolderOpening.h"
 #include "core/FileTypes.h"
@@ -208,6 +209,13 @@ TEST_F(FolderReader, NextVisitDropsVanishedFilesAndLeavesKnownRowsAlone)
     ASSERT_EQ(first.size(), 2u);
     EXPECT_EQ(first.at("keep.jpg").angle, 0);
 
+    // Tag a person on the file that stays: its tags come back with it.
+    const int ann = AddPerson(QStringLiteral("Ann Lee"));
+    const int kept = receiver.source.IndexOf(folder + QStringLiteral("keep.jpg"));
+    ASSERT_GE(kept, 0);
+    receiver.source.Objects(kept)->People.push_back({ ann, 1, 2, 3, 4 });
+    SavePeopleOnImage(receiver.source.Objects(kept));
+
     ASSERT_TRUE(QFile::remove(folder + QStringLiteral("gone.jpg")));
     writeJpeg(QStringLiteral("new.jpg"), 6);
     read(folder, true);
@@ -219,7 +227,10 @@ TEST_F(FolderReader, NextVisitDropsVanishedFilesAndLeavesKnownRowsAlone)
     EXPECT_EQ(second.at("keep.jpg").id, first.at("keep.jpg").id);
     EXPECT_EQ(second.at("keep.jpg").angle, 0);
     EXPECT_EQ(second.at("new.jpg").angle, 90);
-    EXPECT_EQ(names(receiver.source), (std::vector<QString> { "..", "keep.jpg", "new.jpg" }));
+    ASSERT_EQ(names(receiver.source), (std::vector<QString> { "..", "keep.jpg", "new.jpg" }));
+    ASSERT_EQ(receiver.source.Objects(1)->People.size(), 1u);
+    EXPECT_EQ(receiver.source.Objects(1)->People[0], (TPeopleOnImage { ann, 1, 2, 3, 4 }));
+    EXPECT_TRUE(receiver.source.Objects(2)->People.empty());
 }
 
 TEST_F(FolderReader, FolderThatCannotBeListedKeepsItsRowsAndReportsAnError)
