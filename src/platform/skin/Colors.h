@@ -58,7 +58,8 @@ inline constexpr BgrColor clMenuHighlight = 0xFF00001D;
 inline constexpr BgrColor clMenuBar = 0xFF00001E;
 
 // $F8EBE4 gives RGB(E4, EB, F8). A system colour takes its value from the application palette
-// (clWindow the base colour, clBtnFace the button colour, clHighlight the selection ...).
+// (clWindow the base colour, clBtnFace the button colour, clHighlight the selection ...); system colours
+// are read on the main thread, plain values anywhere.
 QColor fromBgr(BgrColor value);
 
 // The $BBGGRR value of a colour (alpha dropped).

@@ -45,7 +45,8 @@ struct Section {
 
 inline constexpr int kNoSection = -1;
 
-// Immutable description of one skin; the program has exactly one, builtIn().
+// Immutable description of one skin; the program has exactly one, builtIn(). Painting with it into a
+// QImage is safe from any thread.
 class Skin {
 public:
     static const Skin &builtIn();
