@@ -75,7 +75,17 @@ QTabWidget::pane { border: 1px solid @border; border-top: 0px; background-color:
 QTabBar::tab { background-color: #242424; color: @textdim; padding: 5px 14px; border: 1px solid @border;
     border-bottom: 0px; border-top-left-radius: 3px; border-top-right-radius: 3px; margin-right: 1px; }
 QTabBar::tab:hover { background-color: #303030; color: @text; }
-QTabBar::tab:selected { background-color: @panel; color: #ffffff; border-top: 2px solid @accent; }
+QTabBar::tab:selected { background-color: @panel; color: #ffffff; }
+QTabBar::tab:top:selected { border-top: 2px solid @accent; }
+QTabBar::tab:bottom { border-top: 0px; border-bottom: 1px solid @border; border-radius: 0px;
+    border-bottom-left-radius: 3px; border-bottom-right-radius: 3px; }
+QTabBar::tab:bottom:selected { border-bottom: 2px solid @accent; }
+QTabBar::tab:left { padding: 14px 5px; margin-right: 0px; margin-bottom: 1px; border: 1px solid @border;
+    border-right: 0px; border-radius: 0px; border-top-left-radius: 3px; border-bottom-left-radius: 3px; }
+QTabBar::tab:left:selected { border-left: 2px solid @accent; }
+QTabBar::tab:right { padding: 14px 5px; margin-right: 0px; margin-bottom: 1px; border: 1px solid @border;
+    border-left: 0px; border-radius: 0px; border-top-right-radius: 3px; border-bottom-right-radius: 3px; }
+QTabBar::tab:right:selected { border-right: 2px solid @accent; }
 QTabBar::tab:disabled { color: @textoff; }
 QScrollBar:vertical { background: @backdrop; width: 12px; margin: 0px; }
 QScrollBar:horizontal { background: @backdrop; height: 12px; margin: 0px; }

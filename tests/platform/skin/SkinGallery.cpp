@@ -28,6 +28,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -378,12 +379,29 @@ QMainWindow *mainWindow(const SkinManager &manager)
         new QTreeWidgetItem(photos, { QString::fromLatin1(name) });
     }
     new QTreeWidgetItem(home, { QStringLiteral("Documents") });
+    auto *people = new QTreeWidgetItem(tree, { QStringLiteral("People") });
+    for (const char *name : { "Ann", "Tom" }) {
+        auto *person = new QTreeWidgetItem(people, { QString::fromLatin1(name) });
+        person->setCheckState(0, name[0] == 'A' ? Qt::Checked : Qt::Unchecked);
+    }
     tree->expandAll();
     tree->setCurrentItem(photos->child(2));
     auto *left = new QTabWidget;
     left->addTab(tree, QStringLiteral("Folders"));
     left->addTab(new QWidget, QStringLiteral("Albums"));
     left->addTab(new QWidget, QStringLiteral("TimeLine"));
+    // The narrow command strip that stands for a hidden panel: tabs on the west side.
+    auto *strip = new QTabBar;
+    strip->setShape(QTabBar::RoundedWest);
+    for (const char *name : { "Folders", "Albums", "TimeLine", "Search" }) {
+        strip->addTab(QString::fromLatin1(name));
+    }
+    auto *stripHolder = new QWidget;
+    auto *stripLayout = new QVBoxLayout(stripHolder);
+    stripLayout->setContentsMargins(0, 0, 0, 0);
+    stripLayout->addWidget(strip);
+    stripLayout->addStretch();
+    split->addWidget(stripHolder);
     split->addWidget(left);
 
     auto *centre = new QTabWidget;
@@ -393,7 +411,7 @@ QMainWindow *mainWindow(const SkinManager &manager)
     centre->addTab(off, QStringLiteral("Disabled"));
     centre->setTabEnabled(2, false);
     split->addWidget(centre);
-    split->setSizes({ 240, 1100 });
+    split->setSizes({ 30, 240, 1100 });
     window->setCentralWidget(split);
 
     window->statusBar()->showMessage(QStringLiteral("128 files, 3 selected (14.2 Mb)"));
