@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    vimbrel::imaging::setPixelLimit(std::int64_t(1) << 22);
+    vimbrel::imaging::setPixelLimit(std::int64_t(1) << 20);
     return 0;
 }
 

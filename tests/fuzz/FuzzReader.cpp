@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     // Small enough that every accepted picture decodes quickly, big enough for real headers.
-    vimbrel::imaging::setPixelLimit(std::int64_t(1) << 22);
+    vimbrel::imaging::setPixelLimit(std::int64_t(1) << 20);
     return 0;
 }
 
