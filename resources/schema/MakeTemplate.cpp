@@ -3,9 +3,9 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
 
 #include <cstdio>
 #include <unistd.h>

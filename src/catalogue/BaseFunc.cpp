@@ -16,10 +16,7 @@ namespace {
 // Deeper than any real folder or album tree; a longer parent chain is a loop in corrupt rows.
 constexpr int kMaxDepth = 1024;
 
-vimbrel::db::Query &mainQuery()
-{
-    return dmDark->zMyQuery;
-}
+vimbrel::db::Query &mainQuery() { return dmDark->zMyQuery; }
 
 // The values of a FILES row that insert and update both write.
 void bindRowValues(vimbrel::db::Query &q, const TImageFileInfo *info)
@@ -315,21 +312,21 @@ void SavePeopleOnImage(TImageFileInfo *info)
     add.setSql(QStringLiteral("INSERT INTO PEOPLE_ON_IMAGE(FILE_ID, PEOPLE_ID, TOP_VAL, LEFT_VAL, BOTTOM_VAL, "
                               "RIGHT_VAL) VALUES(:FileID, :PeopleID, :Top, :Left, :Bottom, :Right);"));
     QSet<std::int32_t> written;
-    const auto insert = [&](std::int32_t personID, std::int32_t top, std::int32_t left, std::int32_t bottom,
-                            std::int32_t right) {
-        // A person tagged twice on one picture is stored once, with the first rectangle.
-        if (written.contains(personID)) {
-            return;
-        }
-        written.insert(personID);
-        add.setInteger(QStringLiteral("FileID"), info->ID);
-        add.setInteger(QStringLiteral("PeopleID"), personID);
-        add.setInteger(QStringLiteral("Top"), top);
-        add.setInteger(QStringLiteral("Left"), left);
-        add.setInteger(QStringLiteral("Bottom"), bottom);
-        add.setInteger(QStringLiteral("Right"), right);
-        add.execSql();
-    };
+    const auto insert
+        = [&](std::int32_t personID, std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right) {
+              // A person tagged twice on one picture is stored once, with the first rectangle.
+              if (written.contains(personID)) {
+                  return;
+              }
+              written.insert(personID);
+              add.setInteger(QStringLiteral("FileID"), info->ID);
+              add.setInteger(QStringLiteral("PeopleID"), personID);
+              add.setInteger(QStringLiteral("Top"), top);
+              add.setInteger(QStringLiteral("Left"), left);
+              add.setInteger(QStringLiteral("Bottom"), bottom);
+              add.setInteger(QStringLiteral("Right"), right);
+              add.execSql();
+          };
     for (const TPeopleOnImage &tag : info->People) {
         if (tag.PeopleIndex >= 0 && tag.PeopleIndex < PeopleList.Count()) {
             insert(PeopleList.ID(tag.PeopleIndex), tag.Top, tag.Left, tag.Bottom, tag.Right);

@@ -96,11 +96,12 @@ void TdmDark::DataModuleCreate()
     table(QStringLiteral("PEOPLE"),
         { QStringLiteral("CREATE TABLE PEOPLE (ID INTEGER NOT NULL, FIRSTNAME VARCHAR(40) CHARACTER SET "
                          "UNICODE_FSS, LASTNAME VARCHAR(50) CHARACTER SET UNICODE_FSS);") });
-    constraint(QStringLiteral("PK_PEOPLE"), QStringLiteral("ALTER TABLE PEOPLE ADD CONSTRAINT PK_PEOPLE PRIMARY KEY (ID);"));
+    constraint(
+        QStringLiteral("PK_PEOPLE"), QStringLiteral("ALTER TABLE PEOPLE ADD CONSTRAINT PK_PEOPLE PRIMARY KEY (ID);"));
     trigger(QStringLiteral("PEOPLE_BI0"),
-        { QStringLiteral("CREATE OR ALTER TRIGGER PEOPLE_BI0 FOR PEOPLE"), QStringLiteral("ACTIVE BEFORE INSERT POSITION 0"),
-            QStringLiteral("AS"), QStringLiteral("begin"), QStringLiteral("  new.id = gen_id(gen_people_id, 1);"),
-            QStringLiteral("end;") });
+        { QStringLiteral("CREATE OR ALTER TRIGGER PEOPLE_BI0 FOR PEOPLE"),
+            QStringLiteral("ACTIVE BEFORE INSERT POSITION 0"), QStringLiteral("AS"), QStringLiteral("begin"),
+            QStringLiteral("  new.id = gen_id(gen_people_id, 1);"), QStringLiteral("end;") });
 
     generator(QStringLiteral("GEN_PEOPLE_ON_IMAGE_ID"));
     table(QStringLiteral("PEOPLE_ON_IMAGE"),

@@ -8,10 +8,7 @@ TImageFileList::TImageFileList(Ownership ownership, bool hashed)
 {
 }
 
-TImageFileList::~TImageFileList()
-{
-    freeRecords();
-}
+TImageFileList::~TImageFileList() { freeRecords(); }
 
 TImageFileList::TImageFileList(TImageFileList &&other) noexcept
     : m_ownership(other.m_ownership)
@@ -96,10 +93,7 @@ void TImageFileList::Delete(int index)
     }
 }
 
-void TImageFileList::Clear()
-{
-    freeRecords();
-}
+void TImageFileList::Clear() { freeRecords(); }
 
 std::vector<TImageFileList::Entry> TImageFileList::TakeAll()
 {

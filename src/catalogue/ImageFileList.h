@@ -57,8 +57,7 @@ public:
     void Move(int from, int to);
     void Reserve(int count) { m_entries.reserve(static_cast<std::size_t>(count)); }
     // Stable sort; less(const Entry &, const Entry &).
-    template <typename Less>
-    void Sort(Less less)
+    template <typename Less> void Sort(Less less)
     {
         std::stable_sort(m_entries.begin(), m_entries.end(), less);
         m_indexValid = false;

@@ -6,15 +6,9 @@
 
 TPeopleList PeopleList;
 
-int TPeopleList::IndexOf(const QString &name) const
-{
-    return m_byName.value(name.toCaseFolded(), -1);
-}
+int TPeopleList::IndexOf(const QString &name) const { return m_byName.value(name.toCaseFolded(), -1); }
 
-int TPeopleList::IndexOfID(std::int32_t id) const
-{
-    return m_byID.value(id, -1);
-}
+int TPeopleList::IndexOfID(std::int32_t id) const { return m_byID.value(id, -1); }
 
 int TPeopleList::Add(const QString &name, std::int32_t id)
 {
@@ -47,8 +41,8 @@ void LoadPeopleList()
     q.setSql(QStringLiteral("SELECT ID, FIRSTNAME, LASTNAME FROM PEOPLE"));
     q.open();
     while (!q.eof()) {
-        PeopleList.Add((q.field(1).asString() + QLatin1Char(' ') + q.field(2).asString()).toUpper(),
-            q.field(0).asInteger());
+        PeopleList.Add(
+            (q.field(1).asString() + QLatin1Char(' ') + q.field(2).asString()).toUpper(), q.field(0).asInteger());
         q.next();
     }
     q.close();

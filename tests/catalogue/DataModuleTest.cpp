@@ -76,7 +76,8 @@ const QString kPeopleTrigger = QStringLiteral("CREATE OR ALTER TRIGGER PEOPLE_BI
 const QString kTagsGenerator = QStringLiteral("CREATE GENERATOR GEN_PEOPLE_ON_IMAGE_ID");
 const QString kTagsTable = QStringLiteral(
     "CREATE TABLE PEOPLE_ON_IMAGE (ID BIGINT NOT NULL, FILE_ID BIGINT NOT NULL, PEOPLE_ID INTEGER NOT NULL, "
-    "TOP_VAL INTEGER DEFAULT 0, LEFT_VAL INTEGER DEFAULT 0, BOTTOM_VAL INTEGER DEFAULT 0, RIGHT_VAL INTEGER DEFAULT 0)");
+    "TOP_VAL INTEGER DEFAULT 0, LEFT_VAL INTEGER DEFAULT 0, BOTTOM_VAL INTEGER DEFAULT 0, RIGHT_VAL INTEGER DEFAULT "
+    "0)");
 const QString kTagsKey
     = QStringLiteral("ALTER TABLE PEOPLE_ON_IMAGE ADD CONSTRAINT PK_PEOPLE_ON_IMAGE PRIMARY KEY (ID)");
 const QString kFolderIndex = QStringLiteral("ALTER TABLE FILES ADD FOLDERINDEX BIGINT DEFAULT 0");
@@ -93,10 +94,10 @@ TEST(DataModule, UpgradesTheBareTemplateOnceAndForAll)
     catalogue.close();
     EXPECT_EQ(dmDark, nullptr);
     const QStringList upgraded = schemaOf(catalogue.path());
-    for (const char *expected : { "T PEOPLE 1", "T PEOPLE_ON_IMAGE 1", "G GEN_PEOPLE_ID", "G GEN_PEOPLE_ON_IMAGE_ID",
-             "C PK_PEOPLE PRIMARY KEY", "C PK_PEOPLE_ON_IMAGE PRIMARY KEY", "R PEOPLE_BI0 PEOPLE",
-             "R PEOPLE_ON_IMAGE_BI0 PEOPLE_ON_IMAGE", "F FILES.FOLDERINDEX 16", "F FILES.ALBUMINDEX 17",
-             "F CATEGORIES.CHILDINDEX 3" }) {
+    for (const char *expected :
+        { "T PEOPLE 1", "T PEOPLE_ON_IMAGE 1", "G GEN_PEOPLE_ID", "G GEN_PEOPLE_ON_IMAGE_ID", "C PK_PEOPLE PRIMARY KEY",
+            "C PK_PEOPLE_ON_IMAGE PRIMARY KEY", "R PEOPLE_BI0 PEOPLE", "R PEOPLE_ON_IMAGE_BI0 PEOPLE_ON_IMAGE",
+            "F FILES.FOLDERINDEX 16", "F FILES.ALBUMINDEX 17", "F CATEGORIES.CHILDINDEX 3" }) {
         EXPECT_TRUE(upgraded.contains(QString::fromLatin1(expected))) << expected;
     }
 
@@ -108,8 +109,8 @@ TEST(DataModule, UpgradesTheBareTemplateOnceAndForAll)
     catalogue.open();
     EXPECT_EQ(insertAndReturnId(QStringLiteral("PEOPLE"), QStringLiteral("FIRSTNAME"), QStringLiteral("'A'")), 1);
     EXPECT_EQ(insertAndReturnId(QStringLiteral("PEOPLE"), QStringLiteral("FIRSTNAME"), QStringLiteral("'B'")), 2);
-    EXPECT_EQ(insertAndReturnId(QStringLiteral("PEOPLE_ON_IMAGE"), QStringLiteral("FILE_ID, PEOPLE_ID"),
-                  QStringLiteral("1, 1")),
+    EXPECT_EQ(insertAndReturnId(
+                  QStringLiteral("PEOPLE_ON_IMAGE"), QStringLiteral("FILE_ID, PEOPLE_ID"), QStringLiteral("1, 1")),
         1);
 }
 
@@ -124,12 +125,12 @@ TEST(DataModule, CompletesAnUpgradeStoppedHalfWay)
         { "generator only", { kPeopleGenerator } },
         { "table without key", { kPeopleGenerator, kPeopleTable } },
         { "table without trigger", { kPeopleGenerator, kPeopleTable, kPeopleKey } },
-        { "people done, tags generator only", { kPeopleGenerator, kPeopleTable, kPeopleKey, kPeopleTrigger,
-                                                  kTagsGenerator } },
-        { "tags table without key", { kPeopleGenerator, kPeopleTable, kPeopleKey, kPeopleTrigger, kTagsGenerator,
-                                        kTagsTable } },
-        { "tags without trigger", { kPeopleGenerator, kPeopleTable, kPeopleKey, kPeopleTrigger, kTagsGenerator,
-                                      kTagsTable, kTagsKey } },
+        { "people done, tags generator only",
+            { kPeopleGenerator, kPeopleTable, kPeopleKey, kPeopleTrigger, kTagsGenerator } },
+        { "tags table without key",
+            { kPeopleGenerator, kPeopleTable, kPeopleKey, kPeopleTrigger, kTagsGenerator, kTagsTable } },
+        { "tags without trigger",
+            { kPeopleGenerator, kPeopleTable, kPeopleKey, kPeopleTrigger, kTagsGenerator, kTagsTable, kTagsKey } },
         { "people table without its generator", { kPeopleTable } },
         { "FOLDERINDEX without ALBUMINDEX", { kFolderIndex } },
     };
@@ -147,8 +148,8 @@ TEST(DataModule, CompletesAnUpgradeStoppedHalfWay)
         EXPECT_EQ(got, want);
         catalogue.open();
         EXPECT_GT(insertAndReturnId(QStringLiteral("PEOPLE"), QStringLiteral("FIRSTNAME"), QStringLiteral("'A'")), 0);
-        EXPECT_GT(insertAndReturnId(QStringLiteral("PEOPLE_ON_IMAGE"), QStringLiteral("FILE_ID, PEOPLE_ID"),
-                      QStringLiteral("1, 1")),
+        EXPECT_GT(insertAndReturnId(
+                      QStringLiteral("PEOPLE_ON_IMAGE"), QStringLiteral("FILE_ID, PEOPLE_ID"), QStringLiteral("1, 1")),
             0);
     }
 }

@@ -131,8 +131,8 @@ TEST_F(FileRecordTest, PeopleAddedAndListedAfterARestart)
     EXPECT_EQ(PeopleList.Strings(ann), QStringLiteral("Ann"));
     EXPECT_EQ(PeopleList.Strings(bob), QStringLiteral("Bob van der Berg"));
     EXPECT_EQ(PeopleList.IndexOf(QStringLiteral("bob VAN der berg")), bob);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PEOPLE WHERE FIRSTNAME = 'Bob' AND LASTNAME = 'van der Berg'")),
-        1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM PEOPLE WHERE FIRSTNAME = 'Bob' AND LASTNAME = 'van der Berg'")), 1);
 
     // A second person of the same name gets an id of its own.
     const int ann2 = AddPerson(QStringLiteral("Ann"));
@@ -204,7 +204,7 @@ TEST_F(FileRecordTest, TagOfAnUnknownPersonIsHiddenAndKept)
     SavePeopleOnImage(&loaded);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PEOPLE_ON_IMAGE WHERE FILE_ID = %1 AND PEOPLE_ID = 999 AND "
                                     "TOP_VAL = 10 AND LEFT_VAL = 20 AND BOTTOM_VAL = 30 AND RIGHT_VAL = 40")
-                  .arg(info.ID)),
+                         .arg(info.ID)),
         1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PEOPLE_ON_IMAGE WHERE FILE_ID = %1").arg(info.ID)), 2);
 }

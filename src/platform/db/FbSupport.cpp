@@ -8,10 +8,7 @@ Firebird::IMaster *master()
     return instance;
 }
 
-Firebird::IUtil *util()
-{
-    return master()->getUtilInterface();
-}
+Firebird::IUtil *util() { return master()->getUtilInterface(); }
 
 Status::Status()
     : m_status(master()->getStatus())
@@ -19,15 +16,9 @@ Status::Status()
 {
 }
 
-Status::~Status()
-{
-    m_status->dispose();
-}
+Status::~Status() { m_status->dispose(); }
 
-bool Status::failed() const
-{
-    return (m_status->getState() & Firebird::IStatus::STATE_ERRORS) != 0;
-}
+bool Status::failed() const { return (m_status->getState() & Firebird::IStatus::STATE_ERRORS) != 0; }
 
 std::string Status::message() const
 {
@@ -53,9 +44,6 @@ void Status::check(const std::string &context)
     throw Error(text);
 }
 
-void Status::clear()
-{
-    m_wrapper.clearException();
-}
+void Status::clear() { m_wrapper.clearException(); }
 
 } // namespace vimbrel::db::fb

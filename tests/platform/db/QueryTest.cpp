@@ -1,7 +1,7 @@
+#include "platform/db/Query.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseLock.h"
 #include "platform/db/Error.h"
-#include "platform/db/Query.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -20,16 +20,16 @@ protected:
         m_path = vimbrel::test::makeTempFolder(QStringLiteral("db")) + QStringLiteral("/test.fdb");
         m_connection.setDatabase(m_path);
         m_connection.createDatabase();
-        m_connection.executeScript(QStringLiteral(
-            "CREATE TABLE T (ID INTEGER, NAME VARCHAR(40), BIG BIGINT, REAL_VALUE DOUBLE PRECISION,\n"
-            "  SMALL SMALLINT, STAMP TIMESTAMP, DATA BLOB SUB_TYPE 0, FIXED CHAR(5));\n"
-            "CREATE GENERATOR GEN_T;\n"
-            "SET TERM ^ ;\n"
-            "CREATE TRIGGER T_BI FOR T ACTIVE BEFORE INSERT POSITION 0 AS\n"
-            "begin\n"
-            "  if (new.id is null) then new.id = gen_id(gen_t, 1);\n"
-            "end^\n"
-            "SET TERM ; ^\n"));
+        m_connection.executeScript(
+            QStringLiteral("CREATE TABLE T (ID INTEGER, NAME VARCHAR(40), BIG BIGINT, REAL_VALUE DOUBLE PRECISION,\n"
+                           "  SMALL SMALLINT, STAMP TIMESTAMP, DATA BLOB SUB_TYPE 0, FIXED CHAR(5));\n"
+                           "CREATE GENERATOR GEN_T;\n"
+                           "SET TERM ^ ;\n"
+                           "CREATE TRIGGER T_BI FOR T ACTIVE BEFORE INSERT POSITION 0 AS\n"
+                           "begin\n"
+                           "  if (new.id is null) then new.id = gen_id(gen_t, 1);\n"
+                           "end^\n"
+                           "SET TERM ; ^\n"));
     }
 
     int count(Connection &connection, const QString &where = QStringLiteral("1 = 1"))
