@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -153,8 +154,14 @@ void DarkStyle::drawPrimitive(
     }
     case PE_PanelButtonTool: {
         const int state = stateOf(option);
+        const auto *toolButton = qobject_cast<const QToolButton *>(widget);
+        if (toolButton && !toolButton->autoRaise()) {
+            // A standing tool button (a "..." beside a field) looks like a push button.
+            skin.paintSection(*painter, skin.sectionIndex(u"BUTTON"), option->rect, state);
+            return;
+        }
         if (state == StateNormal || state == StateDisabled) {
-            return; // tool buttons sit flat on their bar until touched
+            return; // raised-on-hover tool buttons sit flat on their bar until touched
         }
         // The section's flat fill is the bar's own colour (tool bars are a shade lighter than panels),
         // so only the plate shows.

@@ -3,6 +3,7 @@
 #include "platform/skin/ShowAnimationOverlay.h"
 #include "platform/skin/SkinManager.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -257,6 +258,9 @@ QWidget *controlsPage()
     tool->setCheckable(true);
     tool->setChecked(true);
     bl->addWidget(tool);
+    auto *standing = new QToolButton;
+    standing->setText(QStringLiteral("..."));
+    bl->addWidget(standing);
     left->addWidget(buttons);
 
     auto *fields = new QGroupBox(QStringLiteral("Fields"));
@@ -466,6 +470,15 @@ int main(int argc, char **argv)
     CompositeSheet composite(manager);
     composite.resize(composite.minimumSize());
     composite.grab().save(folder + QStringLiteral("/skin-composites.png"));
+
+    if (auto *combo = window->findChildren<QComboBox *>().value(0)) {
+        combo->showPopup();
+        QApplication::processEvents();
+        if (QWidget *popup = combo->view()->window()) {
+            popup->grab().save(folder + QStringLiteral("/skin-combo.png"));
+        }
+        combo->hidePopup();
+    }
 
     QMenu menu;
     menu.addAction(QStringLiteral("Edit Image..."));

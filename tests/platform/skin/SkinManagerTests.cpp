@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QToolButton>
 #include <QVariantAnimation>
 #include <gtest/gtest.h>
 
@@ -332,4 +333,23 @@ TEST_F(SkinManagerTest, StandardCheckBoxesWearTheSkinGlyphs)
     const QColor off = indicatorColour(false);
     EXPECT_GT(on.blue(), on.red() + 60) << on.name().toStdString();
     EXPECT_LT(off.lightness(), 40) << off.name().toStdString();
+}
+
+TEST_F(SkinManagerTest, StandingToolButtonsLookLikeButtonsRaisedOnesStayFlat)
+{
+    manager.setActive(true);
+    QWidget window;
+    const QColor windowColour = window.palette().color(QPalette::Window);
+    for (const bool autoRaise : { false, true }) {
+        QToolButton button(&window);
+        button.setText(QStringLiteral("..."));
+        button.setAutoRaise(autoRaise);
+        button.resize(40, 24);
+        const QColor corner = button.grab().toImage().pixelColor(4, 12);
+        if (autoRaise) {
+            EXPECT_EQ(corner, windowColour);
+        } else {
+            EXPECT_GT(corner.lightness(), windowColour.lightness() + 8) << corner.name().toStdString();
+        }
+    }
 }
