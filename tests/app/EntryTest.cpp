@@ -110,6 +110,7 @@ TEST(Entry, LaterStartsHandTheirArgumentToTheRunningInstance)
         { { twelve }, {} },
         { { wide }, {} },
         { { QStringLiteral("pic.jpg") }, folder },
+        { { QStringLiteral("album/") }, folder },
         { {}, {} },
         { { QString() }, {} },
     };
@@ -123,7 +124,8 @@ TEST(Entry, LaterStartsHandTheirArgumentToTheRunningInstance)
     // starts without an argument sent nothing.
     EXPECT_EQ(quitProbe(primary),
         QStringList({ QStringLiteral("message 74 0 13 ") + hex(QByteArray("/tmp/abc.jpg", 13)), messageLine(wide),
-            messageLine(folder + QStringLiteral("/pic.jpg")), messageLine(QStringLiteral("/quit-probe")) })
+            messageLine(folder + QStringLiteral("/pic.jpg")), messageLine(folder + QStringLiteral("/album/")),
+            messageLine(QStringLiteral("/quit-probe")) })
             + kDestroyed);
 }
 
