@@ -22,6 +22,12 @@ enum class SkinCommand : int {
 // Both animations draw inside the window, so they work without a compositor.
 enum class ShowAnimation : int { None = 0, Aero = 1, Fading = 2 };
 
+// The animation a stored setting names: 1 Aero, 2 Fading, anything else none.
+constexpr ShowAnimation showAnimationFromSetting(int value)
+{
+    return value == 1 ? ShowAnimation::Aero : (value == 2 ? ShowAnimation::Fading : ShowAnimation::None);
+}
+
 // The program's one skin manager (the splash window owns it): holds the built-in dark skin, answers the
 // custom controls' section, colour and glyph queries, applies the dark theme to the standard widgets and
 // animates windows as they are shown. While inactive every query answers "no skin" (kNoSection, invalid

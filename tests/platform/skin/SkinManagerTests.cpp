@@ -250,6 +250,15 @@ TEST(MessageBox, AnswererReplacesTheModalLoop)
     EXPECT_EQ(seenText, QStringLiteral("Image was modified!"));
 }
 
+TEST(ShowAnimation, FromTheStoredSetting)
+{
+    static_assert(showAnimationFromSetting(0) == ShowAnimation::None);
+    static_assert(showAnimationFromSetting(1) == ShowAnimation::Aero);
+    static_assert(showAnimationFromSetting(2) == ShowAnimation::Fading);
+    static_assert(showAnimationFromSetting(3) == ShowAnimation::None);
+    static_assert(showAnimationFromSetting(-1) == ShowAnimation::None);
+}
+
 TEST_F(SkinManagerTest, ShowAnimationCoversTheWindowUntilItEnds)
 {
     struct Case {
