@@ -24,54 +24,55 @@ void RestoreAssociations()
     }
 }
 
-namespace vimbrel::app {
-
 namespace {
 
-    // The running instance has another current folder, so a relative name is resolved here.
-    QString absoluteArgument(const QString &argument)
-    {
-        QString path = QDir::cleanPath(QDir::current().absoluteFilePath(argument));
-        if (argument.endsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('/'))) {
-            path += QLatin1Char('/');
-        }
-        return path;
+// The running instance has another current folder, so a relative name is resolved here.
+QString absoluteArgument(const QString &argument)
+{
+    QString path = QDir::cleanPath(QDir::current().absoluteFilePath(argument));
+    if (argument.endsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('/'))) {
+        path += QLatin1Char('/');
     }
+    return path;
+}
 
-    // Ends the message loop once the main window has accepted a close; other windows closing do not end it.
-    class MainWindowWatch : public QObject {
-    public:
-        using QObject::QObject;
+// Ends the message loop once the main window has accepted a close; other windows closing do not end it.
+class MainWindowWatch : public QObject {
+public:
+    using QObject::QObject;
 
-    protected:
-        bool eventFilter(QObject *watched, QEvent *event) override
-        {
-            if (event->type() == QEvent::Close) {
-                // Whether the window accepted the close is known once the event has been handled.
-                QPointer<QWidget> window(static_cast<QWidget *>(watched));
-                QMetaObject::invokeMethod(
-                    this,
-                    [window] {
-                        if (window && !window->isVisible()) {
-                            QCoreApplication::quit();
-                        }
-                    },
-                    Qt::QueuedConnection);
-            }
-            return false;
-        }
-    };
-
-    void warnAboutUnknownWindows(const FormFactories &factories)
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        for (const auto &[name, factory] : factories.forms) {
-            if (std::find(kFormOrder.begin(), kFormOrder.end(), name) == kFormOrder.end()) {
-                qWarning("No window %s in the creation order; its factory is not used", qPrintable(name));
-            }
+        if (event->type() == QEvent::Close) {
+            // Whether the window accepted the close is known once the event has been handled.
+            QPointer<QWidget> window(static_cast<QWidget *>(watched));
+            QMetaObject::invokeMethod(
+                this,
+                [window] {
+                    if (window && !window->isVisible()) {
+                        QCoreApplication::quit();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+void warnAboutUnknownWindows(const vimbrel::app::FormFactories &factories)
+{
+    for (const auto &[name, factory] : factories.forms) {
+        if (std::find(vimbrel::app::kFormOrder.begin(), vimbrel::app::kFormOrder.end(), name)
+            == vimbrel::app::kFormOrder.end()) {
+            qWarning("No window %s in the creation order; its factory is not used", qPrintable(name));
         }
     }
+}
 
 } // namespace
+
+namespace vimbrel::app {
 
 int runVimbrel(int argc, char **argv, const FormFactories &factories)
 {
