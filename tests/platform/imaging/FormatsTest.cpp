@@ -1,4 +1,5 @@
 #include "platform/imaging/Imaging.h"
+#include "platform/imaging/Metadata.h"
 #include "support/PictureBuilder.h"
 #include "support/TestEnvironment.h"
 
@@ -397,6 +398,8 @@ TEST(ImagingThreads, DecodesTheSameFilesOnManyThreadsAtOnce)
         files << folder + "/" + file;
         ASSERT_TRUE(imaging::save(files.last(), test::testPattern(300, 200)));
     }
+    const QString tagged = folder + "/tagged.jpg";
+    ASSERT_TRUE(test::writeJpeg(tagged, test::jpegSpec(32, 16, 8)));
     std::vector<QImage> expected;
     for (const QString &file : files) {
         expected.push_back(imaging::loadThumbnail(file, 64));
@@ -412,6 +415,10 @@ TEST(ImagingThreads, DecodesTheSameFilesOnManyThreadsAtOnce)
                     if (!imaging::readParams(files[k], params) || imaging::loadThumbnail(files[k], 64) != expected[size_t(k)]) {
                         ++mismatches[size_t(t)];
                     }
+                }
+                imaging::Metadata metadata;
+                if (!metadata.read(tagged) || metadata.orientation() != 8) {
+                    ++mismatches[size_t(t)];
                 }
             }
         });
