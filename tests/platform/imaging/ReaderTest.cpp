@@ -192,3 +192,27 @@ TEST(ImagingReader, ThumbnailTakesABigEnoughExifThumbnailOfTheSameShape)
         EXPECT_EQ(imaging::load(path).size(), QSize(2400, 1600));
     }
 }
+
+TEST(ImagingReader, DecodesGreyAndProgressiveJpegs)
+{
+    const QString folder = test::makeTempFolder();
+    for (const bool grey : { false, true }) {
+        for (const bool progressive : { false, true }) {
+            SCOPED_TRACE(testing::Message() << "grey " << grey << " progressive " << progressive);
+            test::JpegSpec spec = test::jpegSpec(160, 96);
+            spec.grey = grey;
+            spec.progressive = progressive;
+            const QString path = folder + QStringLiteral("/g%1p%2.jpg").arg(grey).arg(progressive);
+            ASSERT_TRUE(test::writeJpeg(path, spec));
+            imaging::ImageParams params;
+            ASSERT_TRUE(imaging::readParams(path, params));
+            EXPECT_EQ(params.samplesPerPixel, grey ? 1 : 3);
+            const QImage image = imaging::load(path);
+            ASSERT_EQ(image.size(), QSize(160, 96));
+            const QImage pattern = test::testPattern(160, 96);
+            const QImage expected = grey ? pattern.convertToFormat(QImage::Format_Grayscale8) : pattern;
+            EXPECT_LE(test::meanChannelDifference(image, expected), 6.0);
+            EXPECT_EQ(imaging::loadThumbnail(path, 20).size(), QSize(20, 12));
+        }
+    }
+}
