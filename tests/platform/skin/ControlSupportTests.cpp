@@ -2,12 +2,16 @@
 #include "platform/skin/FadeAnimation.h"
 #include "platform/skin/SkinData.h"
 #include "platform/skin/SkinManager.h"
+#include "platform/skin/ThemePainting.h"
 
 #include <QGraphicsEffect>
 #include <QLabel>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace vimbrel::skin;
 
@@ -140,4 +144,60 @@ TEST(FadeAnimation, ShowsAtOnceAndHidesAtTheEnd)
     EXPECT_FALSE(box->isHidden());
     again->setCurrentTime(100);
     EXPECT_TRUE(box->isHidden());
+}
+
+namespace {
+
+QImage themePicture(bool glyph, QStringView name, int state, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    QPainter painter(&image);
+    if (glyph) {
+        drawThemeGlyph(painter, name, image.rect(), state);
+    } else {
+        paintThemeElement(painter, name, image.rect(), state);
+    }
+    return image;
+}
+
+bool paintedSomething(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != QColor(Qt::magenta).rgb()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(ThemePainting, DrawsEveryNameWithThePlatformStyle)
+{
+    // Without a skin the application's style draws: here Fusion with its own palette.
+    for (const char *name : { "BUTTON", "EDIT", "GAUGE", "PROGRESSH", "MENUITEM" }) {
+        for (int state = StateNormal; state <= StateDisabled; ++state) {
+            EXPECT_TRUE(paintedSomething(themePicture(false, QString::fromLatin1(name), state, QSize(60, 22))))
+                << name << " state " << state;
+        }
+    }
+    EXPECT_NE(themePicture(false, u"BUTTON", StateNormal, QSize(60, 22)),
+        themePicture(false, u"BUTTON", StatePressed, QSize(60, 22)));
+    EXPECT_NE(themePicture(false, u"EDIT", StateNormal, QSize(60, 22)),
+        themePicture(false, u"BUTTON", StateNormal, QSize(60, 22)));
+
+    const char *const glyphs[] = { "BOXCHECKED", "BOXUNCHECKED", "BOXGRAYED", "RADIOCHECKED", "RADIOUNCHECKED" };
+    std::set<QByteArray> seen;
+    for (const char *name : glyphs) {
+        const QImage image = themePicture(true, QString::fromLatin1(name), StateNormal, QSize(16, 16));
+        EXPECT_TRUE(paintedSomething(image)) << name;
+        seen.insert(QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()));
+    }
+    EXPECT_EQ(seen.size(), 5u);
+    EXPECT_TRUE(paintedSomething(themePicture(true, u"TRACKBAR", StateHot, QSize(12, 20))));
+    EXPECT_EQ(themePicture(true, u"OTHER", StateNormal, QSize(16, 16)),
+        themePicture(true, u"BOXUNCHECKED", StateNormal, QSize(16, 16)));
 }
