@@ -2,6 +2,7 @@
 // for looking at the skin. Usage: vimbrel_skin_gallery <output folder> [--stay]
 #include "platform/skin/ShowAnimationOverlay.h"
 #include "platform/skin/SkinManager.h"
+#include "platform/skin/ThemePainting.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -530,6 +531,25 @@ int main(int argc, char **argv)
     }
     shown.hide();
     manager.setShowAnimation(ShowAnimation::None);
+
+    // What the custom controls draw without a skin: the platform style's pieces under the same names.
+    if (!QCoreApplication::arguments().contains(QStringLiteral("--stay"))) {
+        manager.setActive(false);
+        QImage plain(5 * 70 + 10, 3 * 30 + 10, QImage::Format_RGB32);
+        plain.fill(QApplication::palette().color(QPalette::Window));
+        QPainter p(&plain);
+        const char *const elements[] = { "BUTTON", "EDIT", "GAUGE", "PROGRESSH", "MENUITEM" };
+        const char *const glyphs[] = { "BOXCHECKED", "BOXUNCHECKED", "BOXGRAYED", "RADIOCHECKED", "RADIOUNCHECKED" };
+        for (int i = 0; i < 5; ++i) {
+            paintThemeElement(p, QString::fromLatin1(elements[i]), QRect(10 + i * 70, 10, 60, 22), StateNormal);
+            paintThemeElement(p, QString::fromLatin1(elements[i]), QRect(10 + i * 70, 40, 60, 22), StatePressed);
+            drawThemeGlyph(p, QString::fromLatin1(glyphs[i]), QRect(10 + i * 70, 70, 16, 16), StateNormal);
+        }
+        drawThemeGlyph(p, u"TRACKBAR", QRect(10 + 4 * 70 + 30, 68, 12, 20), StateNormal);
+        p.end();
+        plain.save(folder + QStringLiteral("/skin-unskinned.png"));
+        manager.setActive(true);
+    }
 
     // "--stay" keeps the window up for a screen capture under an X server.
     if (QCoreApplication::arguments().contains(QStringLiteral("--stay"))) {
