@@ -87,6 +87,8 @@ QImage jp2Decode(Bytes in, int minEdge, QString *error);
 bool jp2Encode(const QImage &image, bool codestream, int rate, QByteArray &out, QString *error);
 
 bool rawParams(Bytes in, ImageParams &params, QString *error);
+// The same from the file, which LibRaw reads only as far as it needs.
+bool rawFileParams(const QString &path, ImageParams &params, QString *error);
 QImage rawDecode(Bytes in, int minEdge, QString *error);
 
 } // namespace vimbrel::imaging::detail

@@ -70,16 +70,19 @@ constexpr qint64 kReusedBufferSize = 64 * 1024 * 1024;
 
 class FileBytes {
 public:
-    bool open(const QString &path, QString *error)
+    // Reads the file, or only its first `limit` bytes when limit > 0.
+    bool open(const QString &path, QString *error, qint64 limit = 0)
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             return detail::fail(error, QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
         }
-        const qint64 size = file.size();
-        if (size <= 0) {
+        const qint64 fileSize = file.size();
+        if (fileSize <= 0) {
             return detail::fail(error, QStringLiteral("%1 is empty").arg(path));
         }
+        const qint64 size = limit > 0 ? std::min(limit, fileSize) : fileSize;
+        m_complete = size == fileSize;
         thread_local std::vector<std::uint8_t> reused;
         std::vector<std::uint8_t> &buffer = size <= kReusedBufferSize ? reused : m_own;
         buffer.resize(size_t(size));
@@ -101,6 +104,7 @@ public:
         return true;
     }
     detail::Bytes bytes() const { return m_bytes; }
+    bool complete() const { return m_complete; }
     QByteArray head() const
     {
         return QByteArray::fromRawData(
@@ -110,7 +114,12 @@ public:
 private:
     std::vector<std::uint8_t> m_own;
     detail::Bytes m_bytes;
+    bool m_complete = false;
 };
+
+// What the parameter reader reads first: the headers of JPEG (with a full APP1), PNG, GIF, BMP, TGA, PCX and
+// PNM lie within it; TIFF, JPEG 2000 and fax are read whole, camera RAW by LibRaw from the file.
+constexpr qint64 kHeadBytes = 256 * 1024;
 
 detail::Bytes bytesOf(const QByteArray &data)
 {
@@ -326,12 +335,32 @@ bool canRead(const QString &path)
 
 bool readParams(const QString &path, ImageParams &params, QString *error)
 {
+    params = ImageParams {};
     FileBytes file;
-    if (!file.open(path, error)) {
-        params = ImageParams {};
+    if (!file.open(path, error, kHeadBytes)) {
         return false;
     }
-    return paramsOf(file.bytes(), file.head(), path, params, error);
+    const QByteArray head = file.head();
+    const Format format = detectFormat(head, path);
+    if (format == Format::Raw) {
+        params.format = Format::Raw;
+        if (detail::rawFileParams(path, params, error)) {
+            return true;
+        }
+    }
+    if (file.complete()) {
+        return paramsOf(file.bytes(), head, path, params, error);
+    }
+    const bool headers = format != Format::Tiff && format != Format::Raw && format != Format::Fax
+        && format != Format::Jpeg2000 && format != Format::Unknown;
+    if (headers && paramsOf(file.bytes(), head, path, params, nullptr)) {
+        return true;
+    }
+    FileBytes whole;
+    if (!whole.open(path, error)) {
+        return false;
+    }
+    return paramsOf(whole.bytes(), whole.head(), path, params, error);
 }
 
 bool readParams(const QByteArray &data, const QString &nameHint, ImageParams &params, QString *error)

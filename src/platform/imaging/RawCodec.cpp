@@ -2,6 +2,8 @@
 // half-size decode of the sensor data.
 #include "platform/imaging/Codecs.h"
 
+#include <QFile>
+
 #include <libraw/libraw.h>
 
 #include <memory>
@@ -10,10 +12,8 @@ namespace vimbrel::imaging::detail {
 
 namespace {
 
-std::unique_ptr<LibRaw> openRaw(Bytes in, QString *error)
+std::unique_ptr<LibRaw> checked(std::unique_ptr<LibRaw> raw, int rc, QString *error)
 {
-    auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
-    const int rc = raw->open_buffer(const_cast<std::uint8_t *>(in.data), in.size);
     if (rc != LIBRAW_SUCCESS) {
         fail(error, QStringLiteral("RAW: %1").arg(QString::fromLatin1(libraw_strerror(rc))));
         return nullptr;
@@ -23,6 +23,25 @@ std::unique_ptr<LibRaw> openRaw(Bytes in, QString *error)
         return nullptr;
     }
     return raw;
+}
+
+std::unique_ptr<LibRaw> openRaw(Bytes in, QString *error)
+{
+    auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    const int rc = raw->open_buffer(const_cast<std::uint8_t *>(in.data), in.size);
+    return checked(std::move(raw), rc, error);
+}
+
+int orientationOf(int flip);
+
+void fillParams(const LibRaw &raw, ImageParams &params)
+{
+    const auto &sizes = raw.imgdata.sizes;
+    params.width = sizes.width;
+    params.height = sizes.height;
+    params.bitsPerSample = 16;
+    params.samplesPerPixel = 3;
+    params.orientation = orientationOf(sizes.flip);
 }
 
 int orientationOf(int flip)
@@ -78,12 +97,19 @@ bool rawParams(Bytes in, ImageParams &params, QString *error)
     if (!raw) {
         return false;
     }
-    const auto &sizes = raw->imgdata.sizes;
-    params.width = sizes.width;
-    params.height = sizes.height;
-    params.bitsPerSample = 16;
-    params.samplesPerPixel = 3;
-    params.orientation = orientationOf(sizes.flip);
+    fillParams(*raw, params);
+    return true;
+}
+
+bool rawFileParams(const QString &path, ImageParams &params, QString *error)
+{
+    auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    const int rc = raw->open_file(QFile::encodeName(path).constData());
+    raw = checked(std::move(raw), rc, error);
+    if (!raw) {
+        return false;
+    }
+    fillParams(*raw, params);
     return true;
 }
 

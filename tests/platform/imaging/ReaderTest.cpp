@@ -216,3 +216,29 @@ TEST(ImagingReader, DecodesGreyAndProgressiveJpegs)
         }
     }
 }
+
+TEST(ImagingReader, ParamsOfBigFilesWhoseHeadersLieBeyondTheFirstBlock)
+{
+    const QString folder = test::makeTempFolder();
+    // A JPEG whose frame header follows 300 KB of comments, a bitmap of 360 KB and a grey anymap of 480 KB.
+    QByteArray jpeg = test::makeJpeg(test::jpegSpec(321, 123));
+    QByteArray comments;
+    for (int i = 0; i < 5; ++i) {
+        comments += QByteArray("\xff\xfe\xea\x62", 4) + QByteArray(60000, char('a' + i));
+    }
+    jpeg.insert(2, comments);
+    ASSERT_TRUE(test::writeFile(folder + "/long-header.jpg", jpeg));
+    ASSERT_TRUE(test::writeBmp(folder + "/big.bmp", test::testPattern(400, 300)));
+    ASSERT_TRUE(imaging::save(folder + "/big.pgm", test::testPattern(800, 600)));
+    struct Case {
+        const char *file;
+        QSize size;
+    };
+    for (const Case &c : { Case { "long-header.jpg", { 321, 123 } }, Case { "big.bmp", { 400, 300 } }, Case { "big.pgm", { 800, 600 } } }) {
+        SCOPED_TRACE(c.file);
+        imaging::ImageParams params;
+        QString error;
+        ASSERT_TRUE(imaging::readParams(folder + "/" + c.file, params, &error)) << error.toStdString();
+        EXPECT_EQ(QSize(params.width, params.height), c.size);
+    }
+}
