@@ -428,3 +428,20 @@ TEST(ImagingThreads, DecodesTheSameFilesOnManyThreadsAtOnce)
     }
     EXPECT_EQ(mismatches, std::vector<int>(8, 0));
 }
+
+TEST(ImagingFormats, ReadsPngOfEveryPixelLayout)
+{
+    const QString folder = test::makeTempFolder();
+    const QImage pattern = test::testPattern(23, 11);
+    for (const QImage::Format format : { QImage::Format_Indexed8, QImage::Format_Grayscale8, QImage::Format_Grayscale16,
+             QImage::Format_RGBA64, QImage::Format_Mono }) {
+        SCOPED_TRACE(int(format));
+        const QImage source = pattern.convertToFormat(format);
+        const QString path = folder + QStringLiteral("/f%1.png").arg(int(format));
+        ASSERT_TRUE(test::writePng(path, source));
+        QString error;
+        const QImage image = imaging::load(path, &error);
+        ASSERT_FALSE(image.isNull()) << error.toStdString();
+        EXPECT_LE(test::maxChannelDifference(image, source), 1);
+    }
+}
