@@ -123,18 +123,19 @@ Metadata &Metadata::operator=(Metadata &&) noexcept = default;
 
 bool Metadata::read(const QString &path, QString *error)
 {
+    // Read into memory rather than letting exiv2 map the file: a file cut short by another program while
+    // mapped would end the process.
     *d = Data {};
-    try {
-        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
-        if (!image.get()) {
-            return fail(error, QStringLiteral("Cannot read the metadata of %1").arg(path));
-        }
-        d->take(*image);
-        return true;
-    } catch (const std::exception &e) {
-        *d = Data {};
-        return fail(error, QStringLiteral("Cannot read the metadata of %1: %2").arg(path, QString::fromLocal8Bit(e.what())));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return fail(error, QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
     }
+    const QByteArray data = file.readAll();
+    QString message;
+    if (!readFromData(data, &message)) {
+        return fail(error, QStringLiteral("%1: %2").arg(path, message));
+    }
+    return true;
 }
 
 bool Metadata::readFromData(const QByteArray &data, QString *error)
