@@ -16,6 +16,10 @@ struct StartupLanguage {
     QString path() const { return file.isEmpty() ? QString() : folder + file; }
 };
 
+// The system's primary language as a Windows primary language id (English 9, French 12, ...); 0 when the
+// language has no id in the table. From QLocale::system().
+int SystemPrimaryLanguage();
+
 // The language file that stands for a system's primary language id: English 9, French 12, Italian 16,
 // Russian for 25, 34 and 35; empty for any other.
 QString LanguageFileForPrimaryLanguage(int primaryLanguage);

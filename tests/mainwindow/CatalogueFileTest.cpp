@@ -1,5 +1,6 @@
 #include "mainwindow/CatalogueFile.h"
 #include "support/TestEnvironment.h"
+#include "mainwindow/TestFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -7,23 +8,6 @@
 
 using vimbrel::mainwindow::CopyCatalogueTemplate;
 using vimbrel::mainwindow::SameFile;
-
-namespace {
-
-void writeFile(const QString &name, const QByteArray &bytes)
-{
-    QFile f(name);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
 
 TEST(CatalogueFile, CopyOfReadOnlyTemplateIsWritable)
 {

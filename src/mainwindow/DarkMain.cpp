@@ -1,0 +1,1343 @@
+#include "mainwindow/DarkMain.h"
+
+#include "catalogue/workers/FileFilter.h"
+#include "catalogue/workers/SortObject.h"
+#include "catalogue/workers/WorkerThread.h"
+#include "core/FileTypes.h"
+#include "core/Helpers.h"
+#include "core/HistoryList.h"
+#include "core/Language.h"
+#include "mainwindow/SelectBase.h"
+#include "mainwindow/Splash.h"
+#include "platform/registry/Registry.h"
+#include "platform/skin/SkinManager.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Texts this window looks up, for the language file of English defaults.
+const LangTextTable kTexts {
+    { kLangStrings, 0, QStringLiteral("Reading configuration...") },
+    { kLangStrings, 1, QStringLiteral("Program initializing...") },
+    { kLangStrings, 3, QStringLiteral("Initializing graphics...") },
+    { kLangStrings, 4, QStringLiteral("Making cash...") },
+    { kLangStrings, 5, QStringLiteral("Loading resources...") },
+};
+
+constexpr int kCommandStripWidth = 26;
+constexpr int kButtonStep = 65;
+constexpr int kButtonRowWidth = 455;
+
+QString caption(int id, const char *text)
+{
+    return GetLangText(kLangCaptions, id, QString::fromUtf8(text));
+}
+
+QString hint(int id, const char *text)
+{
+    return GetLangText(kLangHints, id, QString::fromUtf8(text));
+}
+
+QToolButton *makeToolButton(QWidget *parent, const char *name, QStyle::StandardPixmap icon = QStyle::SP_CustomBase)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoRaise(true);
+    if (icon != QStyle::SP_CustomBase) {
+        button->setIcon(button->style()->standardIcon(icon));
+    }
+    return button;
+}
+
+QWidget *makeHost(QWidget *parent, const char *name)
+{
+    auto *host = new QWidget(parent);
+    host->setObjectName(QString::fromLatin1(name));
+    auto *layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return host;
+}
+
+// The panel header: the active page's caption with its close and hide buttons.
+QWidget *makeHeader(QWidget *parent, QLabel *&label, QToolButton *&closeButton, QToolButton *&hideButton,
+    const char *labelName, const char *closeName, const char *hideName, bool hideToLeft)
+{
+    auto *header = new QWidget(parent);
+    auto *layout = new QHBoxLayout(header);
+    layout->setContentsMargins(6, 2, 2, 2);
+    label = new QLabel(header);
+    label->setObjectName(QString::fromLatin1(labelName));
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    closeButton = makeToolButton(header, closeName, QStyle::SP_TitleBarCloseButton);
+    hideButton = makeToolButton(header, hideName, hideToLeft ? QStyle::SP_ArrowLeft : QStyle::SP_ArrowRight);
+    layout->addWidget(label, 1);
+    layout->addWidget(closeButton);
+    layout->addWidget(hideButton);
+    return header;
+}
+
+// The narrow strip that stands for a hidden panel: its show button above a vertical tab per page.
+QWidget *makeCommandStrip(QWidget *parent, QToolButton *&showButton, QTabBar *&tabs, const char *stripName,
+    const char *buttonName, const char *tabsName, bool leftSide)
+{
+    auto *strip = new QWidget(parent);
+    strip->setObjectName(QString::fromLatin1(stripName));
+    strip->setFixedWidth(kCommandStripWidth);
+    auto *layout = new QVBoxLayout(strip);
+    layout->setContentsMargins(0, 2, 0, 2);
+    layout->setSpacing(2);
+    showButton = makeToolButton(strip, buttonName, leftSide ? QStyle::SP_ArrowRight : QStyle::SP_ArrowLeft);
+    tabs = new QTabBar(strip);
+    tabs->setObjectName(QString::fromLatin1(tabsName));
+    tabs->setShape(leftSide ? QTabBar::RoundedWest : QTabBar::RoundedEast);
+    tabs->setExpanding(false);
+    tabs->setDrawBase(false);
+    if (leftSide) {
+        QFont bold = tabs->font();
+        bold.setBold(true);
+        tabs->setFont(bold);
+    }
+    layout->addWidget(showButton, 0, Qt::AlignHCenter);
+    layout->addWidget(tabs, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return strip;
+}
+
+int visibleTabCount(const QTabWidget *pages)
+{
+    int n = 0;
+    for (int i = 0; i < pages->count(); ++i) {
+        n += pages->isTabVisible(i) ? 1 : 0;
+    }
+    return n;
+}
+
+// Mode number of a sort key and direction: the key, plus 6 when descending; 12 for the custom order.
+int sortModeOf(const TSortObject &sort)
+{
+    const int key = sort.GetSortKey();
+    if (key > 5) {
+        return 12;
+    }
+    return key + (sort.GetAscending() ? 0 : 6);
+}
+
+void setSortMode(TSortObject &sort, int mode)
+{
+    if (mode > 11) {
+        sort.SetSortKey(TSortObject::KeyCustom);
+        return;
+    }
+    sort.SetSortKey(mode < 6 ? mode : mode - 6);
+    sort.SetAscending(mode < 6);
+}
+
+} // namespace
+
+TfrmDark::TfrmDark(TfrmSplash *splash, TfrmSelectBase *selectBase, const QString &commandLineArgument,
+    QWidget *parent)
+    : QMainWindow(parent)
+    , m_splash(splash)
+    , m_selectBase(selectBase)
+    , m_commandLineArgument(commandLineArgument)
+{
+    setObjectName(QStringLiteral("frmDark"));
+    BuildActions();
+    BuildMenus();
+    BuildLayout();
+    RegisterLanguageWindow(QStringLiteral("TfrmDark"), this);
+    FormCreate();
+}
+
+TfrmDark::~TfrmDark()
+{
+    UnregisterLanguageWindow(this);
+    FormDestroy();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Building the window
+
+void TfrmDark::BuildActions()
+{
+    const auto make = [this](QAction *&action, const char *name, const char *text) {
+        action = new QAction(QString::fromUtf8(text), this);
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+    make(aOptions, "aOptions", "Options...");
+    make(aSelectNewDatabase, "aSelectNewDatabase", "Select new database...");
+    make(aBackupDatabase, "aBackupDatabase", "Backup database...");
+    make(aFixDatabase, "aFixDatabase", "Fix current database");
+    make(aDVExit, "aDVExit", "Exit");
+    make(aDVOpenDir, "aDVOpenDir", "Open Directory...");
+    make(aPrevHistory, "aPrevHistory", "Back in History");
+    make(aNextHistory, "aNextHistory", "Forward in History");
+    make(aUp, "aUp", "Up");
+    make(aShowCatalogs, "aShowCatalogs", "Folders");
+    make(aShowCategories, "aShowCategories", "Albums");
+    make(aShowTimeline, "aShowTimeline", "TimeLine");
+    make(aShowSearch, "aShowSearch", "Search");
+    make(aShowFileInfo, "aShowFileInfo", "File Info");
+    make(aShowImageBoard, "aShowImageBoard", "ImageBoard");
+    make(aShowFilter, "aShowFilter", "Filters");
+    make(aHelpContents, "aHelpContents", "Contents");
+    make(aVisitWebSite, "aVisitWebSite", "Vimbrel Home Page");
+    make(aFeedback2, "aFeedback2", "Write to Vimbrel support");
+    make(aJoinOnFacebook, "aJoinOnFacebook", "Join us on Facebook");
+    make(aAbout, "aAbout", "About");
+    make(aAddRemovePrograms, "aAddRemovePrograms", "Add/Remove Programs");
+    make(titleButtonsItems0, "titleButtonsItems0", "Thumbnails");
+    make(titleButtonsItems1, "titleButtonsItems1", "3D View");
+
+    const QStyle *st = style();
+    aPrevHistory->setIcon(st->standardIcon(QStyle::SP_ArrowBack));
+    aNextHistory->setIcon(st->standardIcon(QStyle::SP_ArrowForward));
+    aUp->setIcon(st->standardIcon(QStyle::SP_FileDialogToParent));
+    aDVOpenDir->setIcon(st->standardIcon(QStyle::SP_DirOpenIcon));
+    aOptions->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    aDVExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
+
+    // Commands whose windows and sources are made by their own code stay disabled until then.
+    for (QAction *inert : { aOptions, aSelectNewDatabase, aBackupDatabase, aFixDatabase, aDVOpenDir, aPrevHistory,
+             aNextHistory, aUp, aHelpContents, aVisitWebSite, aFeedback2, aJoinOnFacebook, aAbout,
+             aAddRemovePrograms }) {
+        inert->setEnabled(false);
+    }
+
+    titleButtonsItems0->setCheckable(true);
+    titleButtonsItems1->setCheckable(true);
+    auto *views = new QActionGroup(this);
+    views->addAction(titleButtonsItems0);
+    views->addAction(titleButtonsItems1);
+    connect(titleButtonsItems0, &QAction::triggered, this, &TfrmDark::titleButtonsItems0Click);
+    connect(titleButtonsItems1, &QAction::triggered, this, &TfrmDark::titleButtonsItems1Click);
+    connect(aDVExit, &QAction::triggered, this, &QWidget::close);
+    connect(aShowCatalogs, &QAction::triggered, this, [this] { ShowLeftPage(0); });
+    connect(aShowCategories, &QAction::triggered, this, [this] { ShowLeftPage(1); });
+    connect(aShowTimeline, &QAction::triggered, this, [this] { ShowLeftPage(2); });
+    connect(aShowSearch, &QAction::triggered, this, [this] { ShowLeftPage(3); });
+    connect(aShowFileInfo, &QAction::triggered, this, [this] { ShowRightPage(0); });
+    connect(aShowImageBoard, &QAction::triggered, this, [this] { ShowRightPage(1); });
+    connect(aShowFilter, &QAction::triggered, this, [this] { ShowRightPage(2); });
+}
+
+void TfrmDark::BuildMenus()
+{
+    QMenuBar *bar = menuBar();
+    VimbrelMenuItem = bar->addMenu(QStringLiteral("Vimbrel"));
+    VimbrelMenuItem->setObjectName(QStringLiteral("VimbrelMenuItem"));
+    VimbrelMenuItem->addAction(aDVOpenDir);
+    VimbrelMenuItem->addSeparator();
+    databaseMenu = VimbrelMenuItem->addMenu(QStringLiteral("Database"));
+    databaseMenu->setObjectName(QStringLiteral("databaseMenu"));
+    databaseMenu->addAction(aSelectNewDatabase);
+    databaseMenu->addAction(aBackupDatabase);
+    databaseMenu->addAction(aFixDatabase);
+    VimbrelMenuItem->addAction(aOptions);
+    VimbrelMenuItem->addSeparator();
+    VimbrelMenuItem->addAction(aDVExit);
+
+    editMenu = bar->addMenu(QStringLiteral("Edit"));
+    editMenu->setObjectName(QStringLiteral("editMenu"));
+    // External programs are inserted before the last item (Add/Remove Programs), with a separator.
+    openWithMenu = editMenu->addMenu(QStringLiteral("Open With External Program"));
+    openWithMenu->setObjectName(QStringLiteral("openWithMenu"));
+    openWithMenu->addAction(aAddRemovePrograms);
+
+    viewMenu = bar->addMenu(QStringLiteral("View"));
+    viewMenu->setObjectName(QStringLiteral("viewMenu"));
+    viewMenu->addAction(titleButtonsItems0);
+    viewMenu->addAction(titleButtonsItems1);
+    viewMenu->addSeparator();
+    panelsMenu = viewMenu->addMenu(QStringLiteral("Show"));
+    panelsMenu->setObjectName(QStringLiteral("panelsMenu"));
+    for (QAction *a : { aShowCatalogs, aShowCategories, aShowTimeline, aShowSearch }) {
+        panelsMenu->addAction(a);
+    }
+    panelsMenu->addSeparator();
+    for (QAction *a : { aShowFileInfo, aShowImageBoard, aShowFilter }) {
+        panelsMenu->addAction(a);
+    }
+
+    helpMenu = bar->addMenu(QStringLiteral("Help"));
+    helpMenu->setObjectName(QStringLiteral("helpMenu"));
+    helpMenu->addAction(aHelpContents);
+    helpMenu->addSeparator();
+    helpMenu->addAction(aVisitWebSite);
+    helpMenu->addAction(aFeedback2);
+    helpMenu->addAction(aJoinOnFacebook);
+    helpMenu->addSeparator();
+    helpMenu->addAction(aAbout);
+
+    // The two presentation items sit at the right of the menu bar, where the title bar held them.
+    auto *titleButtons = new QToolBar(this);
+    titleButtons->setObjectName(QStringLiteral("titleButtons"));
+    titleButtons->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    titleButtons->addAction(titleButtonsItems0);
+    titleButtons->addAction(titleButtonsItems1);
+    bar->setCornerWidget(titleButtons, Qt::TopRightCorner);
+
+    tbFiles = addToolBar(QStringLiteral("Files"));
+    tbFiles->setObjectName(QStringLiteral("tbFiles"));
+    tbFiles->setMovable(false);
+    tbFiles->setIconSize(QSize(20, 20));
+    tbFiles->addAction(aPrevHistory);
+    tbFiles->addAction(aNextHistory);
+    tbFiles->addAction(aUp);
+    tbFiles->addSeparator();
+    tbFiles->addAction(aDVOpenDir);
+    tbFiles->addAction(aOptions);
+}
+
+void TfrmDark::BuildLayout()
+{
+    splitMain = new QSplitter(Qt::Vertical, this);
+    splitMain->setObjectName(QStringLiteral("splitMain"));
+    splitMain->setChildrenCollapsible(false);
+    setCentralWidget(splitMain);
+
+    pnlUp = new QWidget(splitMain);
+    pnlUp->setObjectName(QStringLiteral("pnlUp"));
+    auto *upLayout = new QHBoxLayout(pnlUp);
+    upLayout->setContentsMargins(0, 0, 0, 0);
+    upLayout->setSpacing(0);
+
+    pnlLeftCommand = makeCommandStrip(pnlUp, btnShowLeftPanel, tcLeftCommand, "pnlLeftCommand", "btnShowLeftPanel",
+        "tcLeftCommand", true);
+    pnlRightCommand = makeCommandStrip(pnlUp, btnShowRightPanel, tcRightCommand, "pnlRightCommand",
+        "btnShowRightPanel", "tcRightCommand", false);
+
+    splitLeft = new QSplitter(Qt::Horizontal, pnlUp);
+    splitLeft->setObjectName(QStringLiteral("splitLeft"));
+    splitLeft->setChildrenCollapsible(false);
+    splitRight = new QSplitter(Qt::Horizontal);
+    splitRight->setObjectName(QStringLiteral("splitRight"));
+    splitRight->setChildrenCollapsible(false);
+
+    BuildLeftPanel();
+    BuildCentre();
+    BuildRightPanel();
+
+    splitLeft->addWidget(pnlLeft);
+    splitLeft->addWidget(splitRight);
+    splitRight->addWidget(pnlCenter);
+    splitRight->addWidget(pnlRight);
+    splitLeft->setStretchFactor(0, 0);
+    splitLeft->setStretchFactor(1, 1);
+    splitRight->setStretchFactor(0, 1);
+    splitRight->setStretchFactor(1, 0);
+    pnlLeft->setMinimumWidth(100);
+    pnlRight->setMinimumWidth(100);
+
+    upLayout->addWidget(pnlLeftCommand);
+    upLayout->addWidget(splitLeft, 1);
+    upLayout->addWidget(pnlRightCommand);
+
+    pnlBottom = makeHost(splitMain, "pnlBottom");
+    drkListFiles = new QTreeView(pnlBottom);
+    drkListFiles->setObjectName(QStringLiteral("drkListFiles"));
+    drkListFiles->setRootIsDecorated(false);
+    drkListFiles->setUniformRowHeights(true);
+    drkListFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    pnlBottom->layout()->addWidget(drkListFiles);
+
+    splitMain->addWidget(pnlUp);
+    splitMain->addWidget(pnlBottom);
+    // The upper part keeps its height; the detail list takes what the window gains or loses.
+    splitMain->setStretchFactor(0, 0);
+    splitMain->setStretchFactor(1, 1);
+
+    sbMain = statusBar();
+    sbMain->setObjectName(QStringLiteral("sbMain"));
+
+    connect(btnHideLeftPanel, &QToolButton::clicked, this, [this] { ShowLeftPanel(false); });
+    connect(btnShowLeftPanel, &QToolButton::clicked, this, [this] { ShowLeftPanel(true); });
+    connect(btnHideRightPanel, &QToolButton::clicked, this, [this] { ShowRightPanel(false); });
+    connect(btnShowRightPanel, &QToolButton::clicked, this, [this] { ShowRightPanel(true); });
+    connect(btnCloseLeftPage, &QToolButton::clicked, this, [this] { HideLeftPage(pcLeft->currentIndex()); });
+    connect(btnCloseRightPage, &QToolButton::clicked, this, [this] { HideRightPage(pcRight->currentIndex()); });
+    connect(pcLeft, &QTabWidget::tabCloseRequested, this, &TfrmDark::HideLeftPage);
+    connect(pcRight, &QTabWidget::tabCloseRequested, this, &TfrmDark::HideRightPage);
+    connect(pcLeft, &QTabWidget::currentChanged, this, &TfrmDark::UpdatePanelHeaders);
+    connect(pcRight, &QTabWidget::currentChanged, this, &TfrmDark::UpdatePanelHeaders);
+    connect(tcLeftCommand, &QTabBar::tabBarClicked, this, &TfrmDark::ShowLeftPage);
+    connect(tcRightCommand, &QTabBar::tabBarClicked, this, &TfrmDark::ShowRightPage);
+}
+
+void TfrmDark::BuildLeftPanel()
+{
+    pnlLeft = new QWidget;
+    pnlLeft->setObjectName(QStringLiteral("pnlLeft"));
+    auto *layout = new QVBoxLayout(pnlLeft);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(makeHeader(pnlLeft, pnlLeftHeader, btnCloseLeftPage, btnHideLeftPanel, "pnlLeftHeader",
+        "btnCloseLeftPage", "btnHideLeftPanel", true));
+
+    pcLeft = new QTabWidget(pnlLeft);
+    pcLeft->setObjectName(QStringLiteral("pcLeft"));
+    pcLeft->setTabPosition(QTabWidget::South);
+    pcLeft->setTabsClosable(true);
+    pcLeft->setDocumentMode(true);
+    layout->addWidget(pcLeft, 1);
+
+    tsCatalogs = makeHost(nullptr, "tsCatalogs");
+    drkTreeFolders = new QTreeView(tsCatalogs);
+    drkTreeFolders->setObjectName(QStringLiteral("drkTreeFolders"));
+    drkTreeFolders->setHeaderHidden(true);
+    tsCatalogs->layout()->addWidget(drkTreeFolders);
+
+    tsCategories = makeHost(nullptr, "tsCategories");
+    toolBarCategories = new QToolBar(tsCategories);
+    toolBarCategories->setObjectName(QStringLiteral("toolBarCategories"));
+    toolBarCategories->setIconSize(QSize(16, 16));
+    tvCategories = new QTreeWidget(tsCategories);
+    tvCategories->setObjectName(QStringLiteral("tvCategories"));
+    tvCategories->setHeaderHidden(true);
+    tsCategories->layout()->addWidget(toolBarCategories);
+    tsCategories->layout()->addWidget(tvCategories);
+
+    tsTimeLine = makeHost(nullptr, "tsTimeLine");
+    tvTimeLine = new QTreeWidget(tsTimeLine);
+    tvTimeLine->setObjectName(QStringLiteral("tvTimeLine"));
+    tvTimeLine->setHeaderHidden(true);
+    tsTimeLine->layout()->addWidget(tvTimeLine);
+
+    tsSearch = makeHost(nullptr, "tsSearch");
+    fbSearch = makeHost(tsSearch, "fbSearch");
+    tsSearch->layout()->addWidget(fbSearch);
+
+    pcLeft->addTab(tsCatalogs, QStringLiteral("Folders"));
+    pcLeft->addTab(tsCategories, QStringLiteral("Albums"));
+    pcLeft->addTab(tsTimeLine, QStringLiteral("TimeLine"));
+    pcLeft->addTab(tsSearch, QStringLiteral("Search"));
+    for (const char *text : { "Folders", "Albums", "TimeLine", "Search" }) {
+        tcLeftCommand->addTab(QString::fromLatin1(text));
+    }
+}
+
+void TfrmDark::BuildCentre()
+{
+    pnlCenter = new QStackedWidget;
+    pnlCenter->setObjectName(QStringLiteral("pnlCenter"));
+
+    pnlThumbs = makeHost(pnlCenter, "pnlThumbs");
+    tbThumbsSel = new QToolBar(pnlThumbs);
+    tbThumbsSel->setObjectName(QStringLiteral("tbThumbsSel"));
+    tbThumbsSel->setIconSize(QSize(16, 16));
+    comboSortImages = new QComboBox(tbThumbsSel);
+    comboSortImages->setObjectName(QStringLiteral("comboSortImages"));
+    comboSortImages->setMinimumContentsLength(12);
+    btnThumbSizes = makeToolButton(tbThumbsSel, "btnThumbSizes", QStyle::SP_FileDialogListView);
+    auto *spacer = new QWidget(tbThumbsSel);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    tbThumbsSel->addWidget(spacer);
+    tbThumbsSel->addWidget(comboSortImages);
+    tbThumbsSel->addWidget(btnThumbSizes);
+    // Sorting and thumbnail sizes are run by the grid and the sorting commands.
+    comboSortImages->setEnabled(false);
+    btnThumbSizes->setEnabled(false);
+    ieMViewHost = makeHost(pnlThumbs, "ieMViewHost");
+    ieMViewHost->setAutoFillBackground(true);
+    QPalette gridPalette = ieMViewHost->palette();
+    gridPalette.setColor(QPalette::Window, QColor(83, 83, 83));
+    ieMViewHost->setPalette(gridPalette);
+    lblThumbsLoading = new QLabel(QStringLiteral("Loading..."), ieMViewHost);
+    lblThumbsLoading->setObjectName(QStringLiteral("lblThumbsLoading"));
+    lblThumbsLoading->setAlignment(Qt::AlignCenter);
+    lblThumbsLoading->hide();
+    pnlThumbs->layout()->addWidget(tbThumbsSel);
+    pnlThumbs->layout()->addWidget(ieMViewHost);
+    static_cast<QVBoxLayout *>(pnlThumbs->layout())->setStretch(1, 1);
+
+    pnl3D = makeHost(pnlCenter, "pnl3D");
+    drkGlOut = new QWidget(pnl3D);
+    drkGlOut->setObjectName(QStringLiteral("drkGlOut"));
+    drkGlOut->setAutoFillBackground(true);
+    QPalette glPalette = drkGlOut->palette();
+    glPalette.setColor(QPalette::Window, Qt::black);
+    drkGlOut->setPalette(glPalette);
+    drkGlOut->setLayout(new QVBoxLayout);
+    drkGlOut->layout()->setContentsMargins(0, 0, 0, 0);
+    pnlButtons = new QWidget(pnl3D);
+    pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
+    pnlButtons->setFixedHeight(36);
+    const std::pair<QToolButton **, const char *> buttons[] = { { &btnMovLeft, "btnMovLeft" },
+        { &btnMovRight, "btnMovRight" }, { &btnRotLeft, "btnRotLeft" }, { &btnRotRight, "btnRotRight" },
+        { &btnFlipHoriz, "btnFlipHoriz" }, { &btnFlipVert, "btnFlipVert" }, { &btnZoom, "btnZoom" } };
+    const QStyle::StandardPixmap icons[] = { QStyle::SP_MediaSeekBackward, QStyle::SP_MediaSeekForward,
+        QStyle::SP_BrowserReload, QStyle::SP_BrowserReload, QStyle::SP_ToolBarHorizontalExtensionButton,
+        QStyle::SP_ToolBarVerticalExtensionButton, QStyle::SP_FileDialogContentsView };
+    int i = 0;
+    for (const auto &[member, name] : buttons) {
+        *member = makeToolButton(pnlButtons, name, icons[i++]);
+        (*member)->setFixedSize(32, 32);
+        // The 3D view's commands drive these buttons.
+        (*member)->setEnabled(false);
+    }
+    pnlButtons->installEventFilter(this);
+    pnl3D->layout()->addWidget(drkGlOut);
+    pnl3D->layout()->addWidget(pnlButtons);
+    static_cast<QVBoxLayout *>(pnl3D->layout())->setStretch(0, 1);
+
+    pnlCenter->addWidget(pnlThumbs);
+    pnlCenter->addWidget(pnl3D);
+}
+
+void TfrmDark::BuildRightPanel()
+{
+    pnlRight = new QWidget;
+    pnlRight->setObjectName(QStringLiteral("pnlRight"));
+    auto *layout = new QVBoxLayout(pnlRight);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(makeHeader(pnlRight, pnlRightHeader, btnCloseRightPage, btnHideRightPanel, "pnlRightHeader",
+        "btnCloseRightPage", "btnHideRightPanel", false));
+
+    pcRight = new QTabWidget(pnlRight);
+    pcRight->setObjectName(QStringLiteral("pcRight"));
+    pcRight->setTabPosition(QTabWidget::South);
+    pcRight->setTabsClosable(true);
+    pcRight->setDocumentMode(true);
+    layout->addWidget(pcRight, 1);
+
+    tsFileInfo = makeHost(nullptr, "tsFileInfo");
+    pcFileInfo = new QTabWidget(tsFileInfo);
+    pcFileInfo->setObjectName(QStringLiteral("pcFileInfo"));
+    pcFileInfo->setDocumentMode(true);
+    tsFileInfo->layout()->addWidget(pcFileInfo);
+    BuildSummaryPage();
+    tsEXIF = makeHost(nullptr, "tsEXIF");
+    cbAutoSaveEXIF = new QCheckBox(QStringLiteral("Auto save"), tsEXIF);
+    cbAutoSaveEXIF->setObjectName(QStringLiteral("cbAutoSaveEXIF"));
+    tsEXIF->layout()->addWidget(cbAutoSaveEXIF);
+    static_cast<QVBoxLayout *>(tsEXIF->layout())->addStretch(1);
+    tsIPTC = makeHost(nullptr, "tsIPTC");
+    cbAutoSaveIPTC = new QCheckBox(QStringLiteral("Auto save"), tsIPTC);
+    cbAutoSaveIPTC->setObjectName(QStringLiteral("cbAutoSaveIPTC"));
+    tsIPTC->layout()->addWidget(cbAutoSaveIPTC);
+    static_cast<QVBoxLayout *>(tsIPTC->layout())->addStretch(1);
+    for (QWidget *page : { tsEXIF, tsIPTC }) {
+        page->layout()->setContentsMargins(6, 6, 6, 6);
+    }
+    pcFileInfo->addTab(tsSummary, QStringLiteral("Summary"));
+    pcFileInfo->addTab(tsEXIF, QStringLiteral("EXIF"));
+    pcFileInfo->addTab(tsIPTC, QStringLiteral("IPTC"));
+
+    tsImageBoard = makeHost(nullptr, "tsImageBoard");
+    lvImageBoard = new QTreeWidget(tsImageBoard);
+    lvImageBoard->setObjectName(QStringLiteral("lvImageBoard"));
+    lvImageBoard->setRootIsDecorated(false);
+    lvImageBoard->setHeaderLabels({ QStringLiteral("Name"), QStringLiteral("Directory") });
+    tsImageBoard->layout()->addWidget(lvImageBoard);
+
+    tsFilter = makeHost(nullptr, "tsFilter");
+    cbUseFilter = new QCheckBox(QStringLiteral("Use Filter"), tsFilter);
+    cbUseFilter->setObjectName(QStringLiteral("cbUseFilter"));
+    // The filter frames run the filter; until they exist the box has nothing to switch.
+    cbUseFilter->setEnabled(false);
+    fbFilter = makeHost(tsFilter, "fbFilter");
+    tsFilter->layout()->addWidget(cbUseFilter);
+    tsFilter->layout()->addWidget(fbFilter);
+    static_cast<QVBoxLayout *>(tsFilter->layout())->setStretch(1, 1);
+    tsFilter->layout()->setContentsMargins(6, 6, 6, 6);
+
+    pcRight->addTab(tsFileInfo, QStringLiteral("File Info"));
+    pcRight->addTab(tsImageBoard, QStringLiteral("ImageBoard"));
+    pcRight->addTab(tsFilter, QStringLiteral("Filters"));
+    for (const char *text : { "File Info", "ImageBoard", "Filters" }) {
+        tcRightCommand->addTab(QString::fromLatin1(text));
+    }
+}
+
+void TfrmDark::BuildSummaryPage()
+{
+    tsSummary = new QWidget;
+    tsSummary->setObjectName(QStringLiteral("tsSummary"));
+    tsSummary->installEventFilter(this);
+    const char *labels[] = { "File Name:", "Caption:", "Rating:", "Folder:", "Album:", "People:", "Dimensions:",
+        "File Date:", "File Size:" };
+    for (int i = 0; i < 9; ++i) {
+        lblInfo[i] = new QLabel(QString::fromLatin1(labels[i]), tsSummary);
+        lblInfo[i]->setObjectName(QStringLiteral("lblInfo%1").arg(i + 1));
+        QFont bold = lblInfo[i]->font();
+        bold.setBold(true);
+        lblInfo[i]->setFont(bold);
+    }
+    const auto edit = [this](QLineEdit *&box, const char *name, bool readOnly) {
+        box = new QLineEdit(tsSummary);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setReadOnly(readOnly);
+        box->setEnabled(false);
+    };
+    edit(edFileName, "edFileName", false);
+    edit(edCaption, "edCaption", false);
+    edit(edCatalog, "edCatalog", true);
+    svRating = new QWidget(tsSummary);
+    svRating->setObjectName(QStringLiteral("svRating"));
+    svRating->setFixedHeight(16);
+    cbCategory = new QComboBox(tsSummary);
+    cbCategory->setObjectName(QStringLiteral("cbCategory"));
+    cbCategory->setEnabled(false);
+    btnAddCategory = makeToolButton(tsSummary, "btnAddCategory", QStyle::SP_FileDialogNewFolder);
+    btnAddCategory->setEnabled(false);
+    miPeopleTags = new QWidget(tsSummary);
+    miPeopleTags->setObjectName(QStringLiteral("miPeopleTags"));
+    miPeopleTags->setFixedHeight(22);
+    btnTagPeople = makeToolButton(tsSummary, "btnTagPeople", QStyle::SP_FileDialogInfoView);
+    btnTagPeople->setEnabled(false);
+    const auto value = [this](QLabel *&label, const char *name) {
+        label = new QLabel(tsSummary);
+        label->setObjectName(QString::fromLatin1(name));
+    };
+    value(lblDimensions, "lblDimensions");
+    value(lblDateTime, "lblDateTime");
+    value(lblFileSize, "lblFileSize");
+}
+
+void TfrmDark::LayoutSummaryPage()
+{
+    // Top to bottom: each box 16 below its label; each following label 30 below the previous box, 25 below the
+    // rating stars and 31 below the album box; the chips 16 below "People:"; "Dimensions:" 9 below the chips;
+    // each value 16 below its caption; "File Date:" and "File Size:" 25 below the previous value.
+    const int width = std::max(40, tsSummary->width() - 14);
+    const int buttonWidth = 24;
+    int top = 4;
+    const auto placeLabel = [&](int i) {
+        lblInfo[i]->setGeometry(5, top, width, lblInfo[i]->sizeHint().height());
+        top += 16;
+    };
+    const auto placeBox = [&](QWidget *box, int gapAfter, QToolButton *side = nullptr) {
+        const int h = box->sizeHint().height() > 0 && box->maximumHeight() > 200 ? box->sizeHint().height()
+                                                                                 : box->height();
+        const int w = side ? width - buttonWidth - 2 : width;
+        box->setGeometry(7, top, w, h);
+        if (side) {
+            side->setGeometry(7 + w + 2, top, buttonWidth, std::max(h, 22));
+        }
+        top += h + gapAfter;
+    };
+    placeLabel(0);
+    placeBox(edFileName, 30);
+    placeLabel(1);
+    placeBox(edCaption, 30);
+    placeLabel(2);
+    placeBox(svRating, 25);
+    placeLabel(3);
+    placeBox(edCatalog, 30);
+    placeLabel(4);
+    placeBox(cbCategory, 31, btnAddCategory);
+    placeLabel(5);
+    placeBox(miPeopleTags, 9, btnTagPeople);
+    for (int i = 6; i < 9; ++i) {
+        QLabel *valueLabel = i == 6 ? lblDimensions : i == 7 ? lblDateTime : lblFileSize;
+        placeLabel(i);
+        valueLabel->setGeometry(7, top, width, valueLabel->sizeHint().height());
+        top += 25;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Creation, first show, close, destruction
+
+void TfrmDark::Status(int id, const char *text)
+{
+    if (m_splash) {
+        m_splash->SetLoadStatus(GetLangText(kLangStrings, id, QString::fromLatin1(text)));
+    }
+}
+
+void TfrmDark::FormCreate()
+{
+    // 1. The album tree's shell drop handler belongs to the album tree's code.
+    DragHasFolders = false;
+    // 2. Camera RAW files are read through LibRaw by the imaging layer; nothing to register here.
+    // 3. The update checker is made and driven by the update command's code.
+    UpdateState = 0;
+    // 4. The 3D view's loading-text pulse belongs to the 3D view. No folder reader and no database request.
+    FolderReader = nullptr;
+    DatabaseRequest = nullptr;
+    // 5.
+    SortObject = std::make_unique<TSortObject>();
+    // 6.
+    SceneFilled = false;
+    GridFilled = false;
+    UseFilter = false;
+    ExifChanged = false;
+    IptcChanged = false;
+    CommandIdle = true;
+    CategoryDelAnswer = 1;
+    SearchDelAnswer = 1;
+    ImageBoardDelAnswer = 1;
+    FolderNavHistory = std::make_unique<THistoryList>();
+    AlbumNavHistory = std::make_unique<THistoryList>();
+    // The folder tree's first selection enters the history when the folder source sets the tree up.
+
+    // 7.
+    ProgramFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    DataFolder = GetSpecialFolderPath(CSIDL_PERSONAL) + QStringLiteral("Kestrane/Vimbrel/");
+
+    // 8.
+    setWindowTitle(QStringLiteral("Vimbrel"));
+    VimbrelMenuItem->setTitle(QStringLiteral("Vimbrel"));
+    if (m_splash) {
+        m_splash->show();
+        m_splash->repaint();
+    }
+
+    // 9.
+    Status(0, "Reading configuration...");
+    // Every missing level is made, so a fresh home without a documents folder still gets its data folder.
+    QDir().mkpath(DataFolder);
+    DatabaseFile = DataFolder + QStringLiteral("Base.fdb");
+    m_settings = vimbrel::mainwindow::MainSettings::defaults(DataFolder);
+    {
+        vimbrel::registry::Registry registry;
+        m_settings.read(registry);
+    }
+    DatabaseFile = m_settings.DataBaseFileName;
+    CaptionFontName = m_settings.CapFontName;
+    ApplyProgState();
+    if (m_selectBase) {
+        m_selectBase->SetHistoryItems(m_selectBase->HistoryItems() + m_settings.DataBaseNames);
+    }
+    // Preparing the thumbnail grid is the grid's own step.
+    cbAutoSaveEXIF->setChecked(m_settings.AutoSaveEXIF);
+    cbAutoSaveIPTC->setChecked(m_settings.AutoSaveIPTC);
+
+    // 10.
+    if (!DecideCatalogue()) {
+        m_startupStopped = true;
+        if (m_splash) {
+            m_splash->hide();
+        }
+        return;
+    }
+    if (m_selectBase) {
+        m_selectBase->DatabaseInUse = DatabaseFile;
+    }
+
+    // 11.
+    if (m_settings.Is3DViewVisible) {
+        titleButtonsItems1->setChecked(true);
+        titleButtonsItems1Click();
+    } else {
+        titleButtonsItems0->setChecked(true);
+        titleButtonsItems0Click();
+    }
+
+    // 12.
+    if (m_splash && m_splash->smDark) {
+        using vimbrel::skin::ShowAnimation;
+        const int mode = m_settings.ShowAnimation;
+        m_splash->smDark->setShowAnimation(
+            mode == 1 ? ShowAnimation::Aero : mode == 2 ? ShowAnimation::Fading : ShowAnimation::None);
+    }
+
+    // 13. The texture filter and the gap table belong to the 3D view.
+    Status(1, "Program initializing...");
+    ImageBoardFiles.Clear();
+    ClipboardFiles.clear();
+    GapList.clear();
+
+    // 14.
+    ApplySortModes();
+    SourceKind = m_settings.SelectionType == 0 ? 1 : 0;
+    SortObject->Context = SourceKind;
+    aPrevHistory->setEnabled(FolderNavHistory->CanBack());
+    aNextHistory->setEnabled(FolderNavHistory->CanForward());
+
+    // 15. The 3D view sets up its GL panel, outline font and texture limit here.
+    Status(3, "Initializing graphics...");
+
+    // 16.
+    CurrentFolder.clear();
+
+    // 17. The thumbnail cache (capacity "CashSize") and its loader (priority "LoadingPriority") are made here by
+    // their own code.
+    Status(4, "Making cash...");
+    LoadingQueue.clear();
+
+    // 18. The 3D view's pictures, the shell image lists, the detail list's arrows, the 3D timer and the search
+    // comparator are made here by their own code.
+    Status(5, "Loading resources...");
+    BuildFileTypes();
+
+    // 19. The external programs' list fills the two "Open With External Program" menus here.
+    // 20. The File Info readers belong to File Info.
+    // 21.
+    LayoutSummaryPage();
+    m_created = true;
+}
+
+bool TfrmDark::DecideCatalogue()
+{
+    if (QFileInfo::exists(DatabaseFile)) {
+        return true;
+    }
+    if (m_selectBase) {
+        m_selectBase->ProposeNewDatabase(DatabaseFile);
+        if (m_selectBase->exec() == QDialog::Accepted && !m_selectBase->SelectedDatabase.isEmpty()) {
+            DatabaseFile = m_selectBase->SelectedDatabase;
+        }
+    }
+    return QFileInfo::exists(DatabaseFile);
+}
+
+void TfrmDark::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown && !m_startupStopped) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TfrmDark::FormShow()
+{
+    // 1. and 2. The 3D view asks for its texture limit and the filter and search frames are made by their code.
+    // 3.
+    ApplyLanguageToAllForms();
+    // 4. The album, people and timeline trees fill themselves with their sources.
+    cbUseFilter->setChecked(false);
+    // 5.
+    if (m_commandLineArgument.isEmpty()) {
+        if (!m_settings.CrrSelection.isEmpty()) {
+            SelectByPath(m_settings.CrrSelection);
+        }
+    } else {
+        FileToSelect = m_commandLineArgument;
+        // The folder source opens the folder of FileToSelect when it sets the folder tree to it.
+        CurrentFolder.clear();
+    }
+    // 6. and 7. The EXIF editor and the update check connect themselves.
+    UpdateCaption();
+}
+
+void TfrmDark::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    QMainWindow::closeEvent(event);
+}
+
+void TfrmDark::FormClose()
+{
+    if (m_closed || m_startupStopped) {
+        return;
+    }
+    m_closed = true;
+    // 1. Writing the changed records back belongs to the detail list's code; the records go with the list.
+    SourceFiles.Clear();
+    ShownFiles.Clear();
+    // 2. and 3.
+    StopWorkers();
+}
+
+void TfrmDark::StopWorkers()
+{
+    // A worker may be blocked in a synchronised call to this thread: WaitFor serves those calls while it waits.
+    for (vimbrel::workers::WorkerThread *worker : { FolderReader, DatabaseRequest }) {
+        if (worker) {
+            worker->Terminate();
+            worker->WaitFor();
+        }
+    }
+    // The thumbnail loader is ended the same way by its own code, with LoadingQueue emptied under its lock.
+    std::lock_guard lock(LoadingQueueLock);
+    LoadingQueue.clear();
+}
+
+void TfrmDark::FormDestroy()
+{
+    if (!m_created) {
+        // The start-up stopped before anything worth keeping existed: nothing to write or release.
+        return;
+    }
+    FormClose();
+    // 1. to 3. The update checker, the imaging objects, the cache and the GL resources are released by their code.
+    ImageBoardFiles.Clear();
+    ClipboardFiles.clear();
+    // 4.
+    StoreSortModes();
+    m_settings.State = CurrentProgState();
+    // A tree its source never filled has nothing selected by the user: the stored selection stays.
+    const QAbstractItemModel *selectionModel = SelectionTree(m_settings.SelectionType)->model();
+    if (selectionModel && selectionModel->rowCount() > 0) {
+        m_settings.CrrSelection = GetSelectionPath(m_settings.SelectionType);
+    }
+    m_settings.DataBaseFileName = DatabaseFile;
+    m_settings.LanguageFile = LanguageFile;
+    m_settings.CapFontName = CaptionFontName;
+    if (m_selectBase) {
+        m_settings.DataBaseNames = m_selectBase->HistoryItems();
+    }
+    {
+        vimbrel::registry::Registry registry;
+        m_settings.write(registry);
+    }
+    // 5. and 6.
+    FolderNavHistory.reset();
+    AlbumNavHistory.reset();
+    SortObject.reset();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Settings
+
+void TfrmDark::ApplyProgState()
+{
+    const vimbrel::mainwindow::ProgState &s = m_settings.State;
+    move(s.left, s.top);
+    resize(std::max(200, s.width), std::max(150, s.height));
+    m_normalPos = QPoint(s.left, s.top);
+    m_normalSize = QSize(std::max(200, s.width), std::max(150, s.height));
+    m_upHeight = s.upHeight;
+    m_leftWidth = s.leftWidth;
+    m_rightWidth = s.rightWidth;
+    const int total = std::max(s.width, s.leftWidth + s.rightWidth + 200);
+    splitLeft->setSizes({ s.leftWidth, total - s.leftWidth });
+    splitRight->setSizes({ total - s.leftWidth - s.rightWidth, s.rightWidth });
+    splitMain->setSizes({ s.upHeight, std::max(100, s.height - s.upHeight) });
+
+    for (int i = 0; i < int(s.leftTabs.size()); ++i) {
+        pcLeft->setTabVisible(i, s.leftTabs[std::size_t(i)]);
+    }
+    for (int i = 0; i < int(s.rightTabs.size()); ++i) {
+        pcRight->setTabVisible(i, s.rightTabs[std::size_t(i)]);
+    }
+    if (s.leftPage >= 0 && s.leftPage < pcLeft->count()) {
+        pcLeft->setCurrentIndex(s.leftPage);
+    }
+    if (s.rightPage >= 0 && s.rightPage < pcRight->count()) {
+        pcRight->setCurrentIndex(s.rightPage);
+    }
+    ShowLeftPanel(s.leftShown);
+    if (!s.leftShown || visibleTabCount(pcLeft) == 0) {
+        ShowLeftPanel(false);
+    }
+    ShowRightPanel(s.rightShown);
+    if (!s.rightShown || visibleTabCount(pcRight) == 0) {
+        ShowRightPanel(false);
+    }
+    if (s.windowState == 2) {
+        setWindowState(Qt::WindowMaximized);
+    } else if (s.windowState == 1) {
+        setWindowState(Qt::WindowMinimized);
+    }
+    UpdatePanelHeaders();
+}
+
+vimbrel::mainwindow::ProgState TfrmDark::CurrentProgState() const
+{
+    vimbrel::mainwindow::ProgState s;
+    s.windowState = isMaximized() ? 2 : isMinimized() ? 1 : 0;
+    const bool normal = !isMaximized() && !isMinimized() && !isFullScreen();
+    const QPoint position = normal ? pos() : m_normalPos;
+    const QSize extent = normal ? size() : m_normalSize;
+    s.left = position.x();
+    s.top = position.y();
+    s.width = extent.width();
+    s.height = extent.height();
+    // Splitter sizes mean something only once the window has been laid out.
+    s.upHeight = !m_shown || pnlBottom->isHidden() ? m_upHeight : splitMain->sizes().value(0, m_upHeight);
+    s.leftWidth = !m_shown || pnlLeft->isHidden() ? m_leftWidth : splitLeft->sizes().value(0, m_leftWidth);
+    s.rightWidth = !m_shown || pnlRight->isHidden() ? m_rightWidth : splitRight->sizes().value(1, m_rightWidth);
+    s.leftShown = !pnlLeft->isHidden();
+    s.rightShown = !pnlRight->isHidden();
+    for (int i = 0; i < int(s.leftTabs.size()); ++i) {
+        s.leftTabs[std::size_t(i)] = pcLeft->isTabVisible(i);
+    }
+    for (int i = 0; i < int(s.rightTabs.size()); ++i) {
+        s.rightTabs[std::size_t(i)] = pcRight->isTabVisible(i);
+    }
+    s.rightPage = pcRight->currentIndex();
+    s.leftPage = pcLeft->currentIndex();
+    return s;
+}
+
+void TfrmDark::ApplySortModes()
+{
+    const std::pair<int, int> modes[] = { { TSortObject::ContextFolder, m_settings.FoldersSortVal },
+        { TSortObject::ContextAlbum, m_settings.AlbumsSortVal },
+        { TSortObject::ContextTimeline, m_settings.TimeLineSortVal },
+        { TSortObject::ContextSearch, m_settings.SearchSortVal } };
+    const std::uint8_t context = SortObject->Context;
+    for (const auto &[ctx, mode] : modes) {
+        SortObject->Context = std::uint8_t(ctx);
+        setSortMode(*SortObject, mode);
+    }
+    SortObject->Context = context;
+}
+
+void TfrmDark::StoreSortModes()
+{
+    if (!SortObject) {
+        return;
+    }
+    const std::uint8_t context = SortObject->Context;
+    const auto modeOf = [this](int ctx) {
+        SortObject->Context = std::uint8_t(ctx);
+        return sortModeOf(*SortObject);
+    };
+    m_settings.FoldersSortVal = modeOf(TSortObject::ContextFolder);
+    m_settings.AlbumsSortVal = modeOf(TSortObject::ContextAlbum);
+    m_settings.TimeLineSortVal = modeOf(TSortObject::ContextTimeline);
+    m_settings.SearchSortVal = modeOf(TSortObject::ContextSearch);
+    SortObject->Context = context;
+}
+
+QAbstractItemView *TfrmDark::SelectionTree(int selectionType) const
+{
+    return selectionType == 0 ? static_cast<QAbstractItemView *>(drkTreeFolders)
+                              : static_cast<QAbstractItemView *>(tvCategories);
+}
+
+QString TfrmDark::GetSelectionPath(int selectionType) const
+{
+    const QAbstractItemView *tree = SelectionTree(selectionType);
+    const QModelIndex current = tree->selectionModel() ? tree->currentIndex() : QModelIndex();
+    QStringList parts;
+    for (QModelIndex i = current; i.isValid(); i = i.parent()) {
+        parts.prepend(i.data(Qt::DisplayRole).toString());
+    }
+    return parts.join(QLatin1Char('\\'));
+}
+
+void TfrmDark::SelectByPath(const QString &path)
+{
+    auto *tree = static_cast<QTreeView *>(SelectionTree(m_settings.SelectionType));
+    QAbstractItemModel *model = tree->model();
+    if (!model) {
+        return;
+    }
+    const auto select = [tree](const QModelIndex &index) {
+        if (index.isValid()) {
+            tree->setCurrentIndex(index);
+            tree->scrollTo(index);
+        }
+    };
+    QModelIndex parent;
+    QStringList rest = path.split(QLatin1Char('\\'));
+    while (!rest.isEmpty()) {
+        const QString component = rest.takeFirst();
+        if (model->canFetchMore(parent)) {
+            model->fetchMore(parent);
+        }
+        QModelIndex match;
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex child = model->index(row, 0, parent);
+            if (child.data(Qt::DisplayRole).toString() == component) {
+                match = child;
+                break;
+            }
+        }
+        if (!match.isValid()) {
+            select(parent);
+            return;
+        }
+        if (rest.isEmpty()) {
+            select(match);
+            return;
+        }
+        if (model->canFetchMore(match)) {
+            model->fetchMore(match);
+        }
+        if (model->rowCount(match) == 0) {
+            select(match);
+            return;
+        }
+        tree->expand(match);
+        parent = match;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Panels and views
+
+TfrmDark::PanelSide TfrmDark::Side(bool left)
+{
+    if (left) {
+        return { pnlLeft, pnlLeftCommand, pcLeft, splitLeft, 0, btnShowLeftPanel, &m_leftWidth };
+    }
+    return { pnlRight, pnlRightCommand, pcRight, splitRight, 1, btnShowRightPanel, &m_rightWidth };
+}
+
+void TfrmDark::ShowPanel(const PanelSide &side, bool show)
+{
+    if (show) {
+        if (visibleTabCount(side.pages) == 0) {
+            return;
+        }
+        side.strip->hide();
+        side.panel->show();
+        const int rest = std::max(1, side.splitter->width() - *side.width);
+        side.splitter->setSizes(side.index == 0 ? QList<int> { *side.width, rest } : QList<int> { rest, *side.width });
+    } else {
+        if (m_shown && !side.panel->isHidden() && side.splitter->sizes().value(side.index) > 0) {
+            *side.width = side.splitter->sizes().value(side.index);
+        }
+        side.showButton->setEnabled(visibleTabCount(side.pages) > 0);
+        side.panel->hide();
+        side.strip->show();
+    }
+}
+
+void TfrmDark::HidePage(const PanelSide &side, int index)
+{
+    if (index < 0 || index >= side.pages->count()) {
+        return;
+    }
+    side.pages->setTabVisible(index, false);
+    if (visibleTabCount(side.pages) == 0) {
+        ShowPanel(side, false);
+    }
+    UpdatePanelHeaders();
+}
+
+void TfrmDark::ShowPage(const PanelSide &side, int index)
+{
+    if (index < 0 || index >= side.pages->count()) {
+        return;
+    }
+    side.pages->setTabVisible(index, true);
+    side.pages->setCurrentIndex(index);
+    ShowPanel(side, true);
+    UpdatePanelHeaders();
+}
+
+void TfrmDark::ShowLeftPanel(bool show)
+{
+    ShowPanel(Side(true), show);
+}
+
+void TfrmDark::ShowRightPanel(bool show)
+{
+    ShowPanel(Side(false), show);
+}
+
+void TfrmDark::HideLeftPage(int index)
+{
+    HidePage(Side(true), index);
+    UpdateCaption();
+}
+
+void TfrmDark::HideRightPage(int index)
+{
+    HidePage(Side(false), index);
+}
+
+void TfrmDark::ShowLeftPage(int index)
+{
+    ShowPage(Side(true), index);
+}
+
+void TfrmDark::ShowRightPage(int index)
+{
+    ShowPage(Side(false), index);
+}
+
+void TfrmDark::UpdatePanelHeaders()
+{
+    pnlLeftHeader->setText(pcLeft->tabText(pcLeft->currentIndex()));
+    pnlRightHeader->setText(pcRight->tabText(pcRight->currentIndex()));
+}
+
+void TfrmDark::titleButtonsItems0Click()
+{
+    titleButtonsItems0->setChecked(true);
+    m_settings.Is3DViewVisible = false;
+    if (m_shown && !pnlBottom->isHidden()) {
+        m_upHeight = splitMain->sizes().value(0, m_upHeight);
+    }
+    pnlCenter->setCurrentWidget(pnlThumbs);
+    pnlBottom->hide();
+}
+
+void TfrmDark::titleButtonsItems1Click()
+{
+    titleButtonsItems1->setChecked(true);
+    m_settings.Is3DViewVisible = true;
+    pnlCenter->setCurrentWidget(pnl3D);
+    pnlBottom->show();
+    const int total = std::max(splitMain->height(), m_upHeight + 100);
+    splitMain->setSizes({ m_upHeight, total - m_upHeight });
+}
+
+void TfrmDark::pnlButtonsResize()
+{
+    const int first = std::max(0, (pnlButtons->width() - kButtonRowWidth) / 2);
+    int x = first;
+    for (QToolButton *button : { btnMovLeft, btnMovRight, btnRotLeft, btnRotRight, btnFlipHoriz, btnFlipVert,
+             btnZoom }) {
+        button->move(x, (pnlButtons->height() - button->height()) / 2);
+        x += kButtonStep;
+    }
+}
+
+bool TfrmDark::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize) {
+        if (watched == pnlButtons) {
+            pnlButtonsResize();
+        } else if (watched == tsSummary) {
+            LayoutSummaryPage();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmDark::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    if (windowState() == Qt::WindowNoState) {
+        m_normalPos = pos();
+    }
+}
+
+void TfrmDark::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (windowState() == Qt::WindowNoState) {
+        m_normalSize = size();
+    }
+}
+
+void TfrmDark::UpdateCaption()
+{
+    // The sources set the caption of what they show; before any source starts the window shows the product name.
+    setWindowTitle(QStringLiteral("Vimbrel"));
+}
+
+void TfrmDark::ApplyLanguage()
+{
+    const int current[] = { pcLeft->currentIndex(), pcRight->currentIndex() };
+    const QString left[] = { caption(0, "Folders"), caption(1, "Albums"), caption(3000, "TimeLine"),
+        caption(153, "Search") };
+    for (int i = 0; i < 4; ++i) {
+        pcLeft->setTabText(i, left[i]);
+        tcLeftCommand->setTabText(i, left[i]);
+    }
+    aShowCatalogs->setText(left[0]);
+    aShowCategories->setText(left[1]);
+    aShowTimeline->setText(left[2]);
+    aShowSearch->setText(left[3]);
+    const QString right[] = { caption(2, "File Info"), caption(3, "ImageBoard"), caption(110, "Filters") };
+    for (int i = 0; i < 3; ++i) {
+        pcRight->setTabText(i, right[i]);
+        tcRightCommand->setTabText(i, right[i]);
+    }
+    aShowFileInfo->setText(right[0]);
+    aShowImageBoard->setText(right[1]);
+    aShowFilter->setText(right[2]);
+    aShowCatalogs->setToolTip(hint(0, "Show <B>Folders</B> window"));
+    aShowCategories->setToolTip(hint(1, "Show <B>Albums</B> window"));
+    aShowFileInfo->setToolTip(hint(2, "Show <B>File Info</B> window"));
+    aShowImageBoard->setToolTip(hint(3, "Show <B>ImageBoard</B> window"));
+    aShowFilter->setToolTip(hint(50, "Show <B>Filters</B> window"));
+    aShowSearch->setToolTip(hint(53, "Show <B>Search</B> window"));
+
+    const QString product = QStringLiteral("Vimbrel");
+    aOptions->setText(caption(4, "Options..."));
+    aOptions->setToolTip(hint(4, "Show <B>Options</B> window"));
+    aAbout->setText(caption(6, "About"));
+    aAbout->setToolTip(hint(6, "About %s").replace(QStringLiteral("%s"), product));
+    aDVOpenDir->setText(caption(10, "Open Directory..."));
+    aDVOpenDir->setToolTip(hint(10, "Open directory for viewing"));
+    aDVExit->setText(caption(11, "Exit"));
+    aDVExit->setToolTip(hint(11, "Exit from <B>%s</B>").replace(QStringLiteral("%s"), product));
+    editMenu->setTitle(caption(36, "Edit"));
+    viewMenu->setTitle(caption(39, "View"));
+    panelsMenu->setTitle(caption(41, "Show"));
+    helpMenu->setTitle(caption(43, "Help"));
+    aVisitWebSite->setText(caption(123, "%s Home Page").replace(QStringLiteral("%s"), product));
+    aFeedback2->setText(caption(125, "Write to %s support").replace(QStringLiteral("%s"), product));
+    aNextHistory->setText(caption(127, "Forward in History"));
+    aNextHistory->setToolTip(hint(62, "Go forward to the next selected folder"));
+    aPrevHistory->setText(caption(128, "Back in History"));
+    aPrevHistory->setToolTip(hint(61, "Go back to previously selected folder"));
+    aUp->setText(caption(129, "Up"));
+    aUp->setToolTip(hint(63, "Go to the parent folder"));
+    openWithMenu->setTitle(caption(213, "Open With External Program"));
+    aAddRemovePrograms->setText(caption(214, "Add/Remove Programs"));
+    aHelpContents->setText(caption(583, "Contents"));
+    pcFileInfo->setTabText(0, caption(623, "Summary"));
+    pcFileInfo->setTabText(1, caption(624, "EXIF"));
+    pcFileInfo->setTabText(2, caption(625, "IPTC"));
+    const char *infoLabels[] = { "File Name:", "Caption:", "Rating:", "Folder:", "Album:", nullptr, "Dimensions:",
+        "File Date:", "File Size:" };
+    for (int i = 0; i < 9; ++i) {
+        if (infoLabels[i]) {
+            lblInfo[i]->setText(caption(51 + (i < 5 ? i : i - 1), infoLabels[i]));
+        }
+    }
+    lblInfo[5]->setText(caption(1400, "People:"));
+    lvImageBoard->setHeaderLabels({ caption(59, "Name"), caption(60, "Directory") });
+    cbUseFilter->setText(caption(111, "Use Filter"));
+    m_loadingText = caption(1300, "Loading...");
+    lblThumbsLoading->setText(m_loadingText);
+    titleButtonsItems0->setText(caption(1350, "Thumbnails"));
+    titleButtonsItems1->setText(caption(1351, "3D View"));
+    databaseMenu->setTitle(caption(2300, "Database"));
+    aSelectNewDatabase->setText(caption(2301, "Select new database..."));
+    aBackupDatabase->setText(caption(2302, "Backup database..."));
+    aFixDatabase->setText(caption(2303, "Fix current database"));
+    cbAutoSaveEXIF->setText(caption(2550, "Auto save"));
+    cbAutoSaveIPTC->setText(caption(2550, "Auto save"));
+    aJoinOnFacebook->setText(caption(3350, "Join us on Facebook"));
+    m_folderText = GetLangText(kLangStrings, 12, QStringLiteral("[Folder]"));
+
+    const int sortIndex = comboSortImages->currentIndex();
+    const char *keys[] = { "Name", "Type", "Dimensions", "Size", "Date", "Rating" };
+    QStringList sortItems;
+    for (int round = 0; round < 2; ++round) {
+        for (int k = 0; k < 6; ++k) {
+            sortItems.append(caption(45 + k, keys[k]));
+        }
+    }
+    if (comboSortImages->count() == 0) {
+        comboSortImages->addItems(sortItems);
+        comboSortImages->addItem(caption(3210, "Custom Sort"));
+    } else {
+        for (int i = 0; i < 12 && i < comboSortImages->count(); ++i) {
+            comboSortImages->setItemText(i, sortItems[i]);
+        }
+        if (comboSortImages->count() == 13) {
+            comboSortImages->setItemText(12, caption(3210, "Custom Sort"));
+        }
+    }
+    comboSortImages->setCurrentIndex(sortIndex >= 0 ? sortIndex : (SortObject ? sortModeOf(*SortObject) : 0));
+    pcLeft->setCurrentIndex(current[0]);
+    pcRight->setCurrentIndex(current[1]);
+    UpdatePanelHeaders();
+}

@@ -1,0 +1,322 @@
+#pragma once
+
+#include "catalogue/ImageFileList.h"
+#include "core/Language.h"
+#include "mainwindow/MainSettings.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QSplitter;
+class QStackedWidget;
+class QStatusBar;
+class QTabBar;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+class QTreeWidget;
+class QAbstractItemView;
+
+class TfrmSplash;
+class TfrmSelectBase;
+class TSortObject;
+class THistoryList;
+class TCash;
+class TThreadLoading;
+
+namespace vimbrel::workers {
+class WorkerThread;
+}
+
+// The main window: owns the state the browsing sources, the views and the workers share (record lists, sort
+// object, histories, locks, flags), runs the start-up, keeps the settings, and hosts the panels and views.
+// Main thread only, except the members documented as guarded by a lock.
+class TfrmDark : public QMainWindow, public ILanguageWindow {
+    Q_OBJECT
+public:
+    // Runs the creation steps, reporting them on splash. When the catalogue file is missing, selectBase is shown
+    // modally; when it is still missing afterwards the start-up stops (StartupStopped()) and nothing after that
+    // step is made. The splash and the selection window must outlive this window (the entry owns them).
+    // commandLineArgument: a file whose folder opens with the file selected at first show; may be empty.
+    TfrmDark(TfrmSplash *splash, TfrmSelectBase *selectBase, const QString &commandLineArgument = {},
+        QWidget *parent = nullptr);
+    // Writes the settings and frees the state (skipped for what a stopped start-up never made).
+    ~TfrmDark() override;
+
+    // True when no catalogue was available: the entry ends without the data module and without showing this
+    // window.
+    bool StartupStopped() const { return m_startupStopped; }
+
+    // ---- State shared with the sources, views and workers ----
+    TImageFileList SourceFiles { TImageFileList::OwnsRecords, true };
+    TImageFileList ShownFiles { TImageFileList::SharesRecords, true };
+    TImageFileList SearchResults { TImageFileList::OwnsRecords, true };
+    // Shares records; its entries' records are not freed here.
+    TImageFileList ImageBoardFiles { TImageFileList::SharesRecords, true };
+    // The program's clipboard: its items are kept by the clipboard's own code (made with its issue).
+    QStringList ClipboardFiles;
+    // Names waiting for a 3D thumbnail; every change under LoadingQueueLock.
+    QStringList LoadingQueue;
+    // Shown files whose row spacing the 3D view eases back; emptied whenever a list is refilled.
+    QStringList GapList;
+    std::unique_ptr<TSortObject> SortObject;
+    std::unique_ptr<THistoryList> FolderNavHistory;
+    std::unique_ptr<THistoryList> AlbumNavHistory;
+    // Destinations of copy and move, and the editor's aspect ratios ("width:height"); kept in the settings.
+    QStringList &FolderHistory() { return m_settings.History; }
+    QStringList &AspectValues() { return m_settings.Vals0; }
+
+    // The thumbnail cache and its loader are made by their own code; null until then.
+    TCash *Cash = nullptr;
+    TThreadLoading *ThumbnailLoader = nullptr;
+    // The running folder reader and database request (at most one of each); owned by their sources.
+    vimbrel::workers::WorkerThread *FolderReader = nullptr;
+    vimbrel::workers::WorkerThread *DatabaseRequest = nullptr;
+
+    // Lock order where they nest: CacheLock, then the catalogue's DatabaseLock, then CacheListLock.
+    // LoadingQueueLock is taken alone.
+    std::recursive_mutex CacheLock;
+    std::recursive_mutex CacheListLock;
+    std::recursive_mutex LoadingQueueLock;
+
+    // 0 album, 1 folder, 2 timeline, 3 search results.
+    std::uint8_t SourceKind = 1;
+    QString CurrentFolder; // ends with "/"; empty at start
+    QString FileToSelect;
+    bool CommandIdle = true;
+    bool SceneFilled = false;
+    bool GridFilled = false;
+    int UpdateState = 0;
+    bool DragHasFolders = false;
+    bool ExifChanged = false;
+    bool IptcChanged = false;
+    // Remembered answers of the delete questions: 1 removes from the place only, 2 deletes from disk.
+    std::uint8_t CategoryDelAnswer = 1;
+    std::uint8_t SearchDelAnswer = 1;
+    std::uint8_t ImageBoardDelAnswer = 1;
+
+    // The settings as read at creation; the options and the window's commands change them in memory.
+    vimbrel::mainwindow::MainSettings &Settings() { return m_settings; }
+    const vimbrel::mainwindow::MainSettings &Settings() const { return m_settings; }
+
+    // ---- Settings helpers ----
+    // Captions of the selected node of the folder tree (0) or album tree (1) and its ancestors, root first, joined
+    // by backslashes; empty when nothing is selected.
+    QString GetSelectionPath(int selectionType) const;
+    // Selects the node a selection path names in the tree of "SelectionType"; the deepest matching node's parent
+    // when a component does not match.
+    void SelectByPath(const QString &path);
+
+    // ---- Panels ----
+    void ShowLeftPanel(bool show);
+    void ShowRightPanel(bool show);
+    void HideLeftPage(int index);
+    void HideRightPage(int index);
+    void UpdatePanelHeaders();
+    // Makes a page's tab visible, activates it and shows its panel.
+    void ShowLeftPage(int index);
+    void ShowRightPage(int index);
+
+    void ApplyLanguage() override;
+    void UpdateCaption();
+
+    // ---- Components ----
+    QMenu *VimbrelMenuItem;
+    QMenu *editMenu;
+    QMenu *viewMenu;
+    QMenu *panelsMenu;
+    QMenu *helpMenu;
+    QMenu *databaseMenu;
+    QMenu *openWithMenu;
+    QAction *aOptions;
+    QAction *aSelectNewDatabase;
+    QAction *aBackupDatabase;
+    QAction *aFixDatabase;
+    QAction *aDVExit;
+    QAction *aDVOpenDir;
+    QAction *aPrevHistory;
+    QAction *aNextHistory;
+    QAction *aUp;
+    QAction *aShowCatalogs;
+    QAction *aShowCategories;
+    QAction *aShowTimeline;
+    QAction *aShowSearch;
+    QAction *aShowFileInfo;
+    QAction *aShowImageBoard;
+    QAction *aShowFilter;
+    QAction *aHelpContents;
+    QAction *aVisitWebSite;
+    QAction *aFeedback2;
+    QAction *aJoinOnFacebook;
+    QAction *aAbout;
+    QAction *aAddRemovePrograms;
+    QAction *titleButtonsItems0; // "Thumbnails"
+    QAction *titleButtonsItems1; // "3D View"
+
+    QToolBar *tbFiles;
+    QWidget *pnlUp;
+    QSplitter *splitMain;
+    QSplitter *splitLeft;
+    QSplitter *splitRight;
+    QWidget *pnlLeft;
+    QLabel *pnlLeftHeader;
+    QToolButton *btnCloseLeftPage;
+    QToolButton *btnHideLeftPanel;
+    QTabWidget *pcLeft;
+    QWidget *tsCatalogs;
+    QWidget *tsCategories;
+    QWidget *tsTimeLine;
+    QWidget *tsSearch;
+    QWidget *pnlLeftCommand;
+    QToolButton *btnShowLeftPanel;
+    QTabBar *tcLeftCommand;
+    QWidget *pnlRight;
+    QLabel *pnlRightHeader;
+    QToolButton *btnCloseRightPage;
+    QToolButton *btnHideRightPanel;
+    QTabWidget *pcRight;
+    QWidget *tsFileInfo;
+    QWidget *tsImageBoard;
+    QWidget *tsFilter;
+    QWidget *pnlRightCommand;
+    QToolButton *btnShowRightPanel;
+    QTabBar *tcRightCommand;
+
+    // Left pages' contents. The folder tree and the album tree are views their sources give a model to.
+    QTreeView *drkTreeFolders;
+    QToolBar *toolBarCategories;
+    QTreeWidget *tvCategories;
+    QTreeWidget *tvTimeLine;
+    QWidget *fbSearch; // the search frames go here (their layout)
+
+    // Centre: the thumbnail page (tool bar and the grid's host) and the 3D page (3D panel host and buttons).
+    QStackedWidget *pnlCenter;
+    QWidget *pnlThumbs;
+    QToolBar *tbThumbsSel;
+    QComboBox *comboSortImages;
+    QToolButton *btnThumbSizes;
+    QWidget *ieMViewHost; // the thumbnail grid goes into its layout
+    QLabel *lblThumbsLoading;
+    QWidget *pnl3D;
+    QWidget *drkGlOut; // the 3D panel's place
+    QWidget *pnlButtons;
+    QToolButton *btnMovLeft;
+    QToolButton *btnMovRight;
+    QToolButton *btnRotLeft;
+    QToolButton *btnRotRight;
+    QToolButton *btnFlipHoriz;
+    QToolButton *btnFlipVert;
+    QToolButton *btnZoom;
+    QWidget *pnlBottom;
+    QTreeView *drkListFiles; // the detail list; its source gives the model
+
+    // Right pages' contents.
+    QTabWidget *pcFileInfo;
+    QWidget *tsSummary;
+    QWidget *tsEXIF;
+    QWidget *tsIPTC;
+    QCheckBox *cbAutoSaveEXIF;
+    QCheckBox *cbAutoSaveIPTC;
+    QLabel *lblInfo[9];
+    QLineEdit *edFileName;
+    QLineEdit *edCaption;
+    QWidget *svRating; // the rating stars' place
+    QLineEdit *edCatalog;
+    QComboBox *cbCategory;
+    QToolButton *btnAddCategory;
+    QWidget *miPeopleTags; // the people chips' place
+    QToolButton *btnTagPeople;
+    QLabel *lblDimensions;
+    QLabel *lblDateTime;
+    QLabel *lblFileSize;
+    QTreeWidget *lvImageBoard;
+    QCheckBox *cbUseFilter;
+    QWidget *fbFilter; // the filter frames go here (their layout)
+
+    QStatusBar *sbMain;
+
+    // The two title-bar items: 0 thumbnails, 1 the 3D view. Only the panels change here; filling the view that
+    // becomes visible is the views' own work.
+    void titleButtonsItems0Click();
+    void titleButtonsItems1Click();
+    void pnlButtonsResize();
+    // Places the File Info summary's labels and boxes.
+    void LayoutSummaryPage();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void BuildActions();
+    void BuildMenus();
+    void BuildLayout();
+    void BuildLeftPanel();
+    void BuildCentre();
+    void BuildRightPanel();
+    void BuildSummaryPage();
+
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void FormDestroy();
+
+    void Status(int id, const char *text);
+    bool DecideCatalogue();
+    void ApplyProgState();
+    vimbrel::mainwindow::ProgState CurrentProgState() const;
+    void ApplySortModes();
+    void StoreSortModes();
+    void StopWorkers();
+    QAbstractItemView *SelectionTree(int selectionType) const;
+
+    // One side panel with its page control, command strip and splitter.
+    struct PanelSide {
+        QWidget *panel;
+        QWidget *strip;
+        QTabWidget *pages;
+        QSplitter *splitter;
+        int index; // the panel's place in its splitter
+        QToolButton *showButton;
+        int *width; // the width kept while the panel is hidden
+    };
+    PanelSide Side(bool left);
+    void ShowPanel(const PanelSide &side, bool show);
+    void HidePage(const PanelSide &side, int index);
+    void ShowPage(const PanelSide &side, int index);
+
+    TfrmSplash *m_splash;
+    TfrmSelectBase *m_selectBase;
+    QString m_commandLineArgument;
+    vimbrel::mainwindow::MainSettings m_settings;
+    bool m_startupStopped = false;
+    bool m_created = false;
+    bool m_shown = false;
+    bool m_closed = false;
+    // The normal-state bounds and the panel sizes last seen while shown, stored when the window is maximised
+    // or a panel is hidden.
+    QPoint m_normalPos;
+    QSize m_normalSize;
+    int m_upHeight = 432;
+    int m_leftWidth = 254;
+    int m_rightWidth = 223;
+    // Strings kept for later use by the window's commands.
+    QString m_loadingText;
+    QString m_folderText;
+};

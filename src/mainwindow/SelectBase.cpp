@@ -1,0 +1,235 @@
+#include "mainwindow/SelectBase.h"
+
+#include "core/Helpers.h"
+#include "core/Language.h"
+#include "mainwindow/CatalogueFile.h"
+#include "mainwindow/FileNameEdit.h"
+#include "platform/skin/MessageBox.h"
+
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Texts this window looks up, for the language file of English defaults.
+const LangTextTable kTexts {
+    { kLangCaptions, 2200, QStringLiteral("Select Database") },
+    { kLangCaptions, 2201, QStringLiteral("Create new database") },
+    { kLangCaptions, 2202, QStringLiteral("Filename of the new database:") },
+    { kLangCaptions, 2203, QStringLiteral("Use existing database") },
+    { kLangCaptions, 2204, QStringLiteral("Filename of the existing database:") },
+    { kLangCaptions, 87, QStringLiteral("OK") },
+    { kLangCaptions, 86, QStringLiteral("Cancel") },
+    { kLangStrings, 601, QStringLiteral("File %s does not exists. Do you want create it?") },
+    { kLangStrings, 2205, QStringLiteral("File %s already exists. Do you want to replace it?") },
+    { kLangStrings, 2206, QStringLiteral("The database %s is in use and cannot be replaced.") },
+    { kLangStrings, 2207, QStringLiteral("Cannot create the database %s.") },
+};
+
+const QString kFilter = QStringLiteral("Database files (*.fdb)");
+
+QString withName(QString text, const QString &name)
+{
+    return text.replace(QStringLiteral("%s"), name);
+}
+
+vimbrel::mainwindow::FileNameEdit *makeFileBox(QWidget *parent, const char *name, bool mustExist)
+{
+    auto *box = new vimbrel::mainwindow::FileNameEdit(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setDefaultSuffix(QStringLiteral("fdb"));
+    box->setNameFilter(kFilter);
+    box->setMaxLength(255);
+    box->setMustExist(mustExist);
+    return box;
+}
+
+} // namespace
+
+TfrmSelectBase::TfrmSelectBase(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmSelectBase"));
+    setWindowTitle(QStringLiteral("Select Database"));
+    setModal(true);
+
+    pcNewDataBase = new QTabWidget(this);
+    pcNewDataBase->setObjectName(QStringLiteral("pcNewDataBase"));
+    pcNewDataBase->setDocumentMode(true);
+
+    tsCreateNew = new QWidget;
+    tsCreateNew->setObjectName(QStringLiteral("tsCreateNew"));
+    lblCreateNew = new QLabel(QStringLiteral("Filename of the new database:"), tsCreateNew);
+    feCreateNew = makeFileBox(tsCreateNew, "feCreateNew", false);
+    lblCreateNew->setBuddy(feCreateNew);
+    auto *createLayout = new QVBoxLayout(tsCreateNew);
+    createLayout->addWidget(lblCreateNew);
+    createLayout->addWidget(feCreateNew);
+    createLayout->addStretch(1);
+
+    tsUseExisting = new QWidget;
+    tsUseExisting->setObjectName(QStringLiteral("tsUseExisting"));
+    lblUseExisting = new QLabel(QStringLiteral("Filename of the existing database:"), tsUseExisting);
+    feUseExisting = makeFileBox(tsUseExisting, "feUseExisting", true);
+    lblUseExisting->setBuddy(feUseExisting);
+    lbHistory = new QListWidget(tsUseExisting);
+    lbHistory->setObjectName(QStringLiteral("lbHistory"));
+    auto *useLayout = new QVBoxLayout(tsUseExisting);
+    useLayout->addWidget(lblUseExisting);
+    useLayout->addWidget(feUseExisting);
+    useLayout->addWidget(lbHistory, 1);
+
+    pcNewDataBase->addTab(tsCreateNew, QStringLiteral("Create new database"));
+    pcNewDataBase->addTab(tsUseExisting, QStringLiteral("Use existing database"));
+    pcNewDataBase->setCurrentIndex(1);
+
+    auto *buttons = new QDialogButtonBox(this);
+    btnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    // The buttons decide themselves whether the window closes.
+    connect(btnOk, &QPushButton::clicked, this, &TfrmSelectBase::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmSelectBase::btnCancelClick);
+    connect(lbHistory, &QListWidget::itemDoubleClicked, this, &TfrmSelectBase::lbHistoryDblClick);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(pcNewDataBase, 1);
+    layout->addWidget(buttons);
+    resize(520, 340);
+    RegisterLanguageWindow(QStringLiteral("TfrmSelectBase"), this);
+}
+
+TfrmSelectBase::~TfrmSelectBase()
+{
+    UnregisterLanguageWindow(this);
+}
+
+void TfrmSelectBase::ApplyLanguage()
+{
+    setWindowTitle(GetLangText(0, QStringLiteral("2200"), QStringLiteral("Select Database")));
+    pcNewDataBase->setTabText(0, GetLangText(0, QStringLiteral("2201"), QStringLiteral("Create new database")));
+    lblCreateNew->setText(GetLangText(0, QStringLiteral("2202"), QStringLiteral("Filename of the new database:")));
+    pcNewDataBase->setTabText(1, GetLangText(0, QStringLiteral("2203"), QStringLiteral("Use existing database")));
+    lblUseExisting->setText(
+        GetLangText(0, QStringLiteral("2204"), QStringLiteral("Filename of the existing database:")));
+    btnOk->setText(GetLangText(0, QStringLiteral("87"), QStringLiteral("OK")));
+    btnCancel->setText(GetLangText(0, QStringLiteral("86"), QStringLiteral("Cancel")));
+}
+
+QStringList TfrmSelectBase::HistoryItems() const
+{
+    QStringList items;
+    for (int i = 0; i < lbHistory->count(); ++i) {
+        items.append(lbHistory->item(i)->text());
+    }
+    return items;
+}
+
+void TfrmSelectBase::SetHistoryItems(const QStringList &items)
+{
+    lbHistory->clear();
+    lbHistory->addItems(items);
+    feUseExisting->setHistory(items);
+}
+
+void TfrmSelectBase::ProposeNewDatabase(const QString &name)
+{
+    feCreateNew->setFileName(name);
+    pcNewDataBase->setCurrentWidget(tsCreateNew);
+    feCreateNew->setFocus();
+}
+
+bool TfrmSelectBase::CreateFromTemplate(const QString &name)
+{
+    const QString templ = TemplateFile.isEmpty() ? ProgramFolder + QStringLiteral("Base.new") : TemplateFile;
+    const auto result = vimbrel::mainwindow::CopyCatalogueTemplate(templ, name);
+    if (!result.ok) {
+        vimbrel::skin::showMessage(this, QMessageBox::Critical,
+            withName(GetLangText(2, QStringLiteral("2207"), QStringLiteral("Cannot create the database %s.")), name)
+                + QStringLiteral("\n") + result.error);
+    }
+    return result.ok;
+}
+
+void TfrmSelectBase::btnOkClick()
+{
+    using vimbrel::skin::showMessage;
+    SelectedDatabase.clear();
+    if (pcNewDataBase->currentWidget() == tsCreateNew) {
+        const QString typed = feCreateNew->fileName();
+        if (typed.isEmpty()) {
+            feCreateNew->setFocus();
+            return;
+        }
+        const QString name = QFileInfo(typed).absoluteFilePath();
+        if (QFileInfo::exists(name)) {
+            if (!DatabaseInUse.isEmpty() && (name == DatabaseInUse || vimbrel::mainwindow::SameFile(name, DatabaseInUse))) {
+                showMessage(this, QMessageBox::Warning,
+                    withName(GetLangText(2, QStringLiteral("2206"),
+                                 QStringLiteral("The database %s is in use and cannot be replaced.")),
+                        name));
+                return;
+            }
+            const auto answer = showMessage(this, QMessageBox::Question,
+                withName(GetLangText(2, QStringLiteral("2205"),
+                             QStringLiteral("File %s already exists. Do you want to replace it?")),
+                    name),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+            if (answer != QMessageBox::Yes) {
+                return;
+            }
+        }
+        if (CreateFromTemplate(name)) {
+            SelectedDatabase = name;
+            accept();
+        }
+        return;
+    }
+
+    const QString typed = feUseExisting->fileName();
+    if (typed.isEmpty()) {
+        feUseExisting->setFocus();
+        return;
+    }
+    const QString name = QFileInfo(typed).absoluteFilePath();
+    if (QFileInfo(name).isFile()) {
+        SelectedDatabase = name;
+        if (!HistoryItems().contains(name)) {
+            lbHistory->addItem(name);
+            feUseExisting->addToHistory(name);
+        }
+        accept();
+        return;
+    }
+    const auto answer = showMessage(this, QMessageBox::Question,
+        withName(GetLangText(2, QStringLiteral("601"), QStringLiteral("File %s does not exists. Do you want create it?")),
+            name),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes) {
+        if (CreateFromTemplate(name)) {
+            SelectedDatabase = name;
+            accept();
+        }
+    } else if (answer == QMessageBox::No) {
+        reject();
+    }
+}
+
+void TfrmSelectBase::btnCancelClick()
+{
+    reject();
+}
+
+void TfrmSelectBase::lbHistoryDblClick(QListWidgetItem *item)
+{
+    if (item) {
+        feUseExisting->setFileName(item->text());
+    }
+}
