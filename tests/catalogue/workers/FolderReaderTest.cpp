@@ -255,6 +255,20 @@ TEST_F(FolderReader, FolderThatCannotBeListedKeepsItsRowsAndReportsAnError)
     EXPECT_EQ(rows(folder).size(), 2u);
 }
 
+TEST_F(FolderReader, SizesBeyondFourGigabytesAreKeptWhole)
+{
+    // A sparse file: five gigabytes on paper, nothing on the disk.
+    QFile huge(folder + QStringLiteral("huge.jpg"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    const qint64 size = 5'000'000'123LL;
+    ASSERT_TRUE(huge.resize(size));
+    huge.close();
+    read(folder, false);
+    ASSERT_EQ(receiver.source.Count(), 2);
+    EXPECT_EQ(receiver.source.Objects(1)->FileSize, size);
+    EXPECT_EQ(rows(folder).at("huge.jpg").size, size);
+}
+
 TEST_F(FolderReader, FilterNarrowsOnlyTheShownList)
 {
     writeJpeg(QStringLiteral("two.jpg"));
