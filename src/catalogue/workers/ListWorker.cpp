@@ -147,7 +147,7 @@ void ListWorker::Execute()
         Run();
         return;
     } catch (const std::exception &error) {
-        m_errorText = QString::fromLocal8Bit(error.what());
+        m_errorText = QString::fromUtf8(error.what());
     } catch (...) {
         m_errorText = QStringLiteral("Unknown error");
     }

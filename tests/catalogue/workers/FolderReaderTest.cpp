@@ -309,6 +309,30 @@ TEST_F(FolderReader, SortsWithTheWindowsSortObject)
     EXPECT_EQ(names(receiver.source), (std::vector<QString> { "..", "c.jpg", "b.jpg", "a.jpg" }));
 }
 
+TEST_F(FolderReader, StoppedAroundItsReportNeverReports)
+{
+    writeJpeg(QStringLiteral("a.jpg"));
+    read(folder, false);
+    const int before = receiver.reports;
+    UseFilter = true;
+    // The filter read is the reader's last call before its report: stop it right there, so the stop meets it
+    // either just before or just after it starts waiting for its report to be taken.
+    for (int i = 0; i < 20; ++i) {
+        QEventLoop loop;
+        auto reader = makeReader(folder);
+        reader->FilterSource = [&] {
+            loop.quit();
+            return TFilterSettings {};
+        };
+        reader->Start();
+        loop.exec();
+        reader->Stop();
+        EXPECT_TRUE(reader->Finished());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(receiver.reports, before);
+}
+
 TEST_F(FolderReader, RapidSwitchesNeverDeliverAStaleReport)
 {
     // Two folders, one big enough that most readers are stopped half-way.
