@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -551,7 +552,14 @@ void TfrmDark::BuildRightPanel()
     for (QWidget *page : { tsEXIF, tsIPTC }) {
         page->layout()->setContentsMargins(6, 6, 6, 6);
     }
-    pcFileInfo->addTab(tsSummary, QStringLiteral("Summary"));
+    // The summary is taller than a short panel: it scrolls.
+    auto *summaryScroll = new QScrollArea;
+    summaryScroll->setObjectName(QStringLiteral("sbSummary"));
+    summaryScroll->setFrameShape(QFrame::NoFrame);
+    summaryScroll->setWidgetResizable(true);
+    summaryScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    summaryScroll->setWidget(tsSummary);
+    pcFileInfo->addTab(summaryScroll, QStringLiteral("Summary"));
     pcFileInfo->addTab(tsEXIF, QStringLiteral("EXIF"));
     pcFileInfo->addTab(tsIPTC, QStringLiteral("IPTC"));
 
@@ -628,44 +636,48 @@ void TfrmDark::BuildSummaryPage()
 
 void TfrmDark::LayoutSummaryPage()
 {
-    // Top to bottom: each box 16 below its label; each following label 30 below the previous box, 25 below the
-    // rating stars and 31 below the album box; the chips 16 below "People:"; "Dimensions:" 9 below the chips;
-    // each value 16 below its caption; "File Date:" and "File Size:" 25 below the previous value.
+    // Offsets from top to top: each box 16 below its label; the next label 30 below a box, 25 below the rating
+    // stars and 31 below the album box; the chips 16 below "People:"; "Dimensions:" 9 below the chips' bottom;
+    // each value 16 below its caption; "File Date:" and "File Size:" 25 below the previous value. Our boxes are
+    // taller than the designed ones, so a label never starts less than kMinGap below the box above it.
+    constexpr int kMinGap = 6;
     const int width = std::max(40, tsSummary->width() - 14);
     const int buttonWidth = 24;
     int top = 4;
-    const auto placeLabel = [&](int i) {
-        lblInfo[i]->setGeometry(5, top, width, lblInfo[i]->sizeHint().height());
-        top += 16;
+    const auto placeLabel = [&](QLabel *label, int left, int next) {
+        const int h = label->sizeHint().height();
+        label->setGeometry(left, top, width, h);
+        top = std::max(top + next, top + h + 1);
     };
-    const auto placeBox = [&](QWidget *box, int gapAfter, QToolButton *side = nullptr) {
-        const int h = box->sizeHint().height() > 0 && box->maximumHeight() > 200 ? box->sizeHint().height()
-                                                                                 : box->height();
+    const auto placeBox = [&](QWidget *box, int next, QToolButton *side = nullptr) {
+        const int h = box->maximumHeight() > 200 ? box->sizeHint().height() : box->maximumHeight();
         const int w = side ? width - buttonWidth - 2 : width;
         box->setGeometry(7, top, w, h);
         if (side) {
             side->setGeometry(7 + w + 2, top, buttonWidth, std::max(h, 22));
         }
-        top += h + gapAfter;
+        top = std::max(top + next, top + h + kMinGap);
     };
-    placeLabel(0);
+    placeLabel(lblInfo[0], 5, 16);
     placeBox(edFileName, 30);
-    placeLabel(1);
+    placeLabel(lblInfo[1], 5, 16);
     placeBox(edCaption, 30);
-    placeLabel(2);
+    placeLabel(lblInfo[2], 5, 16);
     placeBox(svRating, 25);
-    placeLabel(3);
+    placeLabel(lblInfo[3], 5, 16);
     placeBox(edCatalog, 30);
-    placeLabel(4);
+    placeLabel(lblInfo[4], 5, 16);
     placeBox(cbCategory, 31, btnAddCategory);
-    placeLabel(5);
-    placeBox(miPeopleTags, 9, btnTagPeople);
-    for (int i = 6; i < 9; ++i) {
-        QLabel *valueLabel = i == 6 ? lblDimensions : i == 7 ? lblDateTime : lblFileSize;
-        placeLabel(i);
-        valueLabel->setGeometry(7, top, width, valueLabel->sizeHint().height());
-        top += 25;
-    }
+    placeLabel(lblInfo[5], 5, 16);
+    placeBox(miPeopleTags, 0, btnTagPeople);
+    top += 9 - kMinGap;
+    placeLabel(lblInfo[6], 5, 16);
+    placeLabel(lblDimensions, 7, 25);
+    placeLabel(lblInfo[7], 5, 16);
+    placeLabel(lblDateTime, 7, 25);
+    placeLabel(lblInfo[8], 5, 16);
+    placeLabel(lblFileSize, 7, 16);
+    tsSummary->setMinimumHeight(top);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -1,0 +1,82 @@
+// Development tool: starts the splash, the database-selection window and the main window as the program does on a
+// fresh first start and saves a picture of each into the folder given, for looking at the layout.
+// Run it with HOME pointed at an empty folder: it creates a catalogue from the template beside it.
+#include "mainwindow/DarkMain.h"
+#include "mainwindow/SelectBase.h"
+#include "mainwindow/Splash.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void save(QWidget *widget, const QString &file)
+{
+    if (!widget->grab().save(file)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+    }
+}
+
+// Grabs the selection window once it is shown modally, then chooses its proposal.
+class SelectWatcher : public QObject {
+public:
+    SelectWatcher(TfrmSelectBase *window, QString file)
+        : m_window(window)
+        , m_file(std::move(file))
+    {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            QTimer::singleShot(300, m_window, [this] {
+                save(m_window, m_file);
+                m_window->btnOk->click();
+            });
+        }
+        return false;
+    }
+
+private:
+    TfrmSelectBase *m_window;
+    QString m_file;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    QDir().mkpath(out);
+
+    TfrmSplash splash;
+    TfrmSelectBase selectBase;
+    SelectWatcher watcher(&selectBase, out + "/select.png");
+    QTimer::singleShot(0, &splash, [&] { save(&splash, out + "/splash.png"); });
+    auto dark = std::make_unique<TfrmDark>(&splash, &selectBase);
+    if (dark->StartupStopped()) {
+        std::fprintf(stderr, "no catalogue: start-up stopped\n");
+        return 1;
+    }
+    splash.hide();
+    dark->show();
+    QTimer::singleShot(800, dark.get(), [&] {
+        save(dark.get(), out + "/main.png");
+        dark->titleButtonsItems1Click();
+        dark->aShowFileInfo->trigger();
+        QTimer::singleShot(500, dark.get(), [&] {
+            save(dark.get(), out + "/main-3d.png");
+            dark->close();
+            app.quit();
+        });
+    });
+    app.exec();
+    return 0;
+}
