@@ -58,6 +58,9 @@ Connection::~Connection()
     } catch (const Error &) {
         // Nothing to report to at destruction; the engine has dropped the attachment either way.
     }
+    for (Query *query : m_queries) {
+        query->connectionGone();
+    }
 }
 
 QByteArray Connection::buildDpb(bool create, int pageSize) const

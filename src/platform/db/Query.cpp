@@ -112,15 +112,17 @@ namespace {
 } // namespace
 
 Query::Query(Connection &connection)
-    : m_connection(connection)
+    : m_connection(&connection)
 {
-    m_connection.registerQuery(this);
+    m_connection->registerQuery(this);
 }
 
 Query::~Query()
 {
     releaseHandles();
-    m_connection.unregisterQuery(this);
+    if (m_connection) {
+        m_connection->unregisterQuery(this);
+    }
 }
 
 void Query::setSql(const QString &text)
@@ -250,8 +252,8 @@ Query::Prepared *Query::prepare()
     auto prepared = std::make_unique<Prepared>();
     prepared->parameters = std::move(names);
     fb::Status status;
-    prepared->statement = m_connection.attachment()->prepare(&status, m_transaction, static_cast<unsigned>(text.size()),
-        text.c_str(), SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
+    prepared->statement = m_connection->attachment()->prepare(&status, m_transaction,
+        static_cast<unsigned>(text.size()), text.c_str(), SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
     status.check(context());
     const unsigned type = prepared->statement->getType(&status);
     prepared->hasCursor = (prepared->statement->getFlags(&status) & IStatement::FLAG_HAS_CURSOR) != 0;
@@ -292,19 +294,19 @@ void Query::execSql() { run(false); }
 void Query::run(bool forResult)
 {
     close();
-    if (!m_connection.isConnected()) {
+    if (!m_connection || !m_connection->isConnected()) {
         throw Error("Not connected\n(" + context() + ")");
     }
     fb::Status status;
     // Reads outside a unit share the connection's reading transaction: starting and ending one per statement
     // costs a forced write each.
-    ITransaction *unit = m_connection.unitTransaction();
-    m_transaction = unit ? unit : m_connection.readTransaction();
+    ITransaction *unit = m_connection->unitTransaction();
+    m_transaction = unit ? unit : m_connection->readTransaction();
     m_ownTransaction = false;
     try {
         Prepared *prepared = prepare();
         if (!unit && !(prepared->hasCursor && forResult)) {
-            m_transaction = m_connection.attachment()->startTransaction(&status, sizeof kWriteTpb, kWriteTpb);
+            m_transaction = m_connection->attachment()->startTransaction(&status, sizeof kWriteTpb, kWriteTpb);
             if (status.failed()) {
                 m_transaction = nullptr;
                 status.check(context());
@@ -313,7 +315,7 @@ void Query::run(bool forResult)
         }
         if (prepared->isDdl) {
             // A table's old format would stay with statements prepared before the change.
-            m_connection.dropPreparedStatements(prepared);
+            m_connection->dropPreparedStatements(prepared);
         }
         // The input message is described from the values bound; the engine converts them to the columns' types.
         const std::size_t count = prepared->parameters.size();
@@ -392,7 +394,7 @@ void Query::run(bool forResult)
                 }
                 case Value::Blob: {
                     ISC_QUAD id {};
-                    IBlob *blob = m_connection.attachment()->createBlob(&status, m_transaction, &id, 0, nullptr);
+                    IBlob *blob = m_connection->attachment()->createBlob(&status, m_transaction, &id, 0, nullptr);
                     for (qsizetype done = 0; !status.failed() && done < v.bytes.size();) {
                         const unsigned part = static_cast<unsigned>(std::min<qsizetype>(32768, v.bytes.size() - done));
                         blob->putSegment(&status, part, v.bytes.constData() + done);
@@ -576,9 +578,15 @@ void Query::close()
     m_open = false;
 }
 
+void Query::connectionGone()
+{
+    releaseHandles();
+    m_connection = nullptr;
+}
+
 void Query::unitEnding()
 {
-    if (m_open && !m_ownTransaction && m_transaction == m_connection.unitTransaction()) {
+    if (m_open && !m_ownTransaction && m_transaction == m_connection->unitTransaction()) {
         // Keep the rows already read readable; the cursor and the blobs end with the unit.
         fetchAll();
         m_transaction = nullptr;
@@ -619,7 +627,7 @@ QByteArray Query::readBlob(const unsigned char *idBytes) const
     }
     ISC_QUAD id = readAt<ISC_QUAD>(idBytes);
     fb::Status status;
-    IBlob *blob = m_connection.attachment()->openBlob(&status, m_transaction, &id, 0, nullptr);
+    IBlob *blob = m_connection->attachment()->openBlob(&status, m_transaction, &id, 0, nullptr);
     status.check(context());
     QByteArray bytes;
     char chunk[32768];

@@ -60,6 +60,7 @@ private:
 // that ends at close(). Not thread-safe: callers hold DatabaseLock from setting the text to reading the last value.
 class Query {
 public:
+    // A query that outlives its connection only reports that it is not connected.
     explicit Query(Connection &connection);
     ~Query();
     Query(const Query &) = delete;
@@ -134,6 +135,7 @@ private:
     void releaseHandles();
     void dropCachedStatements(const void *keep);
     void unitEnding();
+    void connectionGone();
     void run(bool forResult);
     void fetchOne();
     void fetchAll();
@@ -143,7 +145,7 @@ private:
     const FieldInfo &info(int index) const;
     QByteArray readBlob(const unsigned char *id) const;
 
-    Connection &m_connection;
+    Connection *m_connection; // null once the connection is destroyed
     QStringList m_lines;
     QHash<QString, Value> m_values;
     std::unordered_map<std::string, std::unique_ptr<Prepared>> m_cache;

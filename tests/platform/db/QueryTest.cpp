@@ -266,6 +266,19 @@ TEST(Connection, MissingFileGivesAClearError)
     EXPECT_FALSE(connection.isConnected());
 }
 
+TEST(Connection, QueriesOutlivingTheirConnectionReportIt)
+{
+    auto connection = std::make_unique<Connection>();
+    connection->setDatabase(vimbrel::test::makeTempFolder(QStringLiteral("db")) + QStringLiteral("/gone.fdb"));
+    connection->createDatabase();
+    Query q(*connection);
+    q.setSql(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+    q.open();
+    connection.reset();
+    EXPECT_FALSE(q.isOpen());
+    EXPECT_THROW(q.open(), Error);
+}
+
 TEST(Connection, LockFolderIsPrivateToTheUser)
 {
     Connection::ensureLockFolder();
