@@ -1,0 +1,181 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <mutex>
+#include <utility>
+
+class QAction;
+class QActionGroup;
+class QItemSelection;
+class QLabel;
+class QMenu;
+class QModelIndex;
+class QSlider;
+class QTimer;
+class QTreeView;
+class TDetailListModel;
+class TImageFileInfo;
+class TImageFileList;
+
+namespace vimbrel::imaging {
+class ThumbnailGrid;
+}
+
+// The main window's state that the views work on. Every pointer points into the window, which outlives the views.
+struct TBrowseState {
+    TImageFileList *SourceFiles = nullptr; // owns the records
+    TImageFileList *ShownFiles = nullptr; // shares them, in display order
+    QStringList *GapList = nullptr;
+    QStringList *LoadingQueue = nullptr; // changed only under LoadingQueueLock
+    std::recursive_mutex *LoadingQueueLock = nullptr;
+    bool *SceneFilled = nullptr; // the detail list (with the 3D view) holds the current list
+    bool *GridFilled = nullptr; // the thumbnail grid holds the current list
+    int *ThumbSize = nullptr; // the "ThumbSize" setting, 80 to 180
+};
+
+// The two presentations of the shown list and what ties them together: the thumbnail grid (filled from the
+// records, turned and marked by them), the detail list (a virtual list over the records), the selection kept in
+// step between them and the records under one guard, the thumbnail sizes, the selection commands, and taking
+// files out of the views. The window places the grid and gives the detail list's tree view; the 3D view and the
+// window's other parts are reached through the hooks. Main thread only.
+class TBrowseViews : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kThumbSizeMin = 80;
+    static constexpr int kThumbSizeMax = 180;
+    static constexpr int kSizeTimerMs = 400;
+    // The edge of the frame pictures that can be scaled; others give no frame.
+    static constexpr int kFrameEdge = 120;
+    // How many files around the current one are queued for the 3D view's thumbnails.
+    static constexpr int kQueueBefore = 50;
+    static constexpr int kQueueCount = 100;
+    // Selection button pictures, for the window's buttons.
+    static constexpr int kSelectAllImage = 11;
+    static constexpr int kSelectNoneImage = 12;
+    static constexpr int kSelectInvertImage = 13;
+
+    // list: the window's detail list view; it gets the model, its settings and the event handling here.
+    TBrowseViews(const TBrowseState &state, QTreeView *list, QObject *parent = nullptr);
+    ~TBrowseViews() override;
+
+    // The thumbnail grid ("ieMView"), made here; the window places it. The size control and its menu too.
+    vimbrel::imaging::ThumbnailGrid *Grid() const { return m_grid; }
+    QTreeView *List() const { return m_list; }
+    TDetailListModel *ListModel() const { return m_model; }
+    QSlider *ThumbSizeTrack() const { return m_track; }
+    QMenu *ThumbSizesMenu() const { return m_sizesMenu; }
+    // The grid's "Loading..." label (the window's); shown while a list is read.
+    void SetLoadingLabel(QLabel *label) { m_loadingLabel = label; }
+    QLabel *LoadingLabel() const { return m_loadingLabel; }
+
+    // ---- hooks into the window; any may be left empty ----
+    std::function<void()> OnShowFullscreen; // a file was opened (double click, Return, Space)
+    std::function<void(const QString &path)> OnOpenFolder; // a subfolder was opened
+    std::function<void()> OnOpenParentFolder; // ".." was opened
+    std::function<void(int index)> OnFocusMoved; // the list's focus moved to a new file: the 3D view follows
+    std::function<void()> OnRefreshFileInfo; // the selection changed by the mouse or a command
+    std::function<void()> OnDeleteFiles; // Delete in the list
+    std::function<void()> OnRenameFile; // F2 in the list
+    std::function<void(int currentIndex)> OnFillScene; // the list was filled for the 3D view: prepare and draw
+    std::function<void()> OnSceneCleared; // the 3D view must reset its scroll and tiles (list emptied)
+    std::function<void()> OnLoadingQueued; // names were queued for the 3D thumbnails: resume the loader
+    std::function<void(const QString &message)> OnError; // shown to the user
+
+    // ---- presentation ----
+    // Which presentation is shown. ShowThumbnails and Show3DView fill the one that becomes visible when only the
+    // other holds the list; the window switches the panels.
+    bool Is3DShown() const { return m_3DShown; }
+    void ShowThumbnails();
+    void Show3DView();
+    // The current index of the shown list (the 3D view's current file, the grid's centred one).
+    int CurrentIndex = 0;
+
+    // ---- grid ----
+    // Prepares the grid: folder and frame pictures, the thumbnail size from the setting, the size control.
+    void InitThumbView();
+    // Empties the grid and, when GridFilled is set, fills it from the shown list and selects what the records
+    // mark selected.
+    void RefillThumbs();
+    // Appends every shown entry to the (empty) grid: folders as pictures, files by name.
+    void FillThumbs();
+    // A W x H frame from a 120 x 120 frame picture: corners kept, edges stretched without filtering, centre
+    // black, flattened on the grid's background. Null for a picture of another size.
+    static QImage ScaleFrameBitmap(const QImage &picture, int width, int height);
+    // Size control: the track's position is the size minus 80; the grid follows 400 ms after the last change.
+    void trackThumbSizeChange(int position);
+    void timerThumbsTimer();
+    // The size menu item marked for a track position (-1 when none): 0, 20, 50, 80, 100.
+    static int SizeMenuItemFor(int position);
+
+    // ---- detail list ----
+    // Fills the detail list for the 3D view (SceneFilled) and queues its thumbnails around the current index.
+    void FillSceneList();
+    // Queues the names of the file records around an index for the 3D view's thumbnails.
+    void QueueAround(int index);
+
+    // ---- selection ----
+    // The first selected entry that is a file, in the shown presentation (in selection order in the grid).
+    std::pair<bool, int> FirstSelectedFile() const;
+    // Select all, none or the others, in the shown presentation. Each returns its selection button picture.
+    int aSelectAllExecute();
+    int aSelectNoneExecute();
+    int aSelectInvertExecute();
+    bool SyncGuard() const { return m_syncGuard; }
+
+    // ---- taking files out ----
+    // Takes the selected files of the shown presentation out of the lists.
+    void RemoveSelectedFromView();
+    // Takes files (full names) out of the lists and the detail list; the grid is emptied (not filled).
+    void RemoveFromView3D(const QStringList &names);
+    // Takes grid entries out of the lists and the grid; the detail list is emptied (not filled).
+    void RemoveFromThumbs(const QList<int> &indexes);
+
+    // Grid event handlers (public for the window's commands and tests).
+    void ieMViewImageSelect(int index);
+    void ieMViewImageDeselect(int index);
+    void ieMViewDblClick(int index);
+    void ieMViewMouseUp();
+
+signals:
+    // The selection of the shown presentation changed (after the records were updated).
+    void SelectionChanged();
+
+private:
+    class Guard;
+    friend class Guard;
+
+    TImageFileInfo *recordAt(int index) const;
+    void gridSelectionChanged(int index, bool selected);
+    void listSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
+    void listCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
+    void listModelReset();
+    void openEntry(int index);
+    bool listEvent(QEvent *event);
+    void writeBack(TImageFileInfo *record, int &failures, QString &firstError, const QString &path);
+    void reportFailures(int failures, const QString &firstError);
+    void applyFrames();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    TBrowseState m_state;
+    QTreeView *m_list;
+    TDetailListModel *m_model;
+    vimbrel::imaging::ThumbnailGrid *m_grid;
+    QLabel *m_loadingLabel = nullptr;
+    bool m_3DShown = false;
+    bool m_syncGuard = false;
+
+    QImage m_folderPicture;
+    QImage m_folderUpPicture;
+    QImage m_frameNormal;
+    QImage m_frameSelected;
+
+    QSlider *m_track;
+    QMenu *m_sizesMenu;
+    QActionGroup *m_sizesGroup;
+    QList<QAction *> m_sizeItems;
+    QTimer *m_sizeTimer;
+};

@@ -1,0 +1,78 @@
+#include "mainwindow/browse/SaveChangedRecords.h"
+
+#include "catalogue/BaseFunc.h"
+#include "catalogue/ImageFileList.h"
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+QString describe(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace
+
+bool WriteBackRecord(TImageFileInfo *record, const QString &path, TSaveReport &report)
+{
+    if (!record || record->IsFolder || (!record->Modified && !record->PeopleModified)) {
+        return true;
+    }
+    std::exception_ptr failure;
+    if (record->Modified) {
+        try {
+            SaveFileRecord(record);
+            record->Modified = 0;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (record->PeopleModified) {
+        try {
+            SavePeopleOnImage(record);
+            record->PeopleModified = 0;
+        } catch (...) {
+            if (!failure) {
+                failure = std::current_exception();
+            }
+        }
+    }
+    if (failure) {
+        if (report.Failed++ == 0) {
+            report.FirstError = path + QStringLiteral(": ") + describe(failure);
+        }
+        return false;
+    }
+    ++report.Written;
+    return true;
+}
+
+TSaveReport SaveChangedRecords(TImageFileList &sourceFiles, TImageFileList &shownFiles)
+{
+    TSaveReport report;
+    shownFiles.Clear();
+    std::vector<TImageFileList::Entry> entries = sourceFiles.TakeAll();
+    for (const TImageFileList::Entry &entry : entries) {
+        std::unique_ptr<TImageFileInfo> record(entry.Info);
+        WriteBackRecord(record.get(), entry.Path, report);
+    }
+    return report;
+}
+
+QString SaveFailureText(const TSaveReport &report)
+{
+    if (report.Failed == 0) {
+        return {};
+    }
+    return QStringLiteral("The changes of %1 file(s) could not be saved to the catalogue.\n%2")
+        .arg(report.Failed)
+        .arg(report.FirstError);
+}

@@ -1,0 +1,530 @@
+#include "catalogue/BaseFunc.h"
+#include "catalogue/ImageFileList.h"
+#include "catalogue/workers/SortObject.h"
+#include "core/FileTypes.h"
+#include "core/Helpers.h"
+#include "mainwindow/browse/BrowseViews.h"
+#include "mainwindow/browse/DetailListModel.h"
+#include "mainwindow/browse/FolderSource.h"
+#include "mainwindow/browse/FolderTreeModel.h"
+#include "mainwindow/browse/SaveChangedRecords.h"
+#include "platform/imaging/views/ThumbnailGrid.h"
+#include "support/PictureBuilder.h"
+#include "support/TempCatalogue.h"
+#include "support/TestEnvironment.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using vimbrel::imaging::ThumbnailGrid;
+
+namespace {
+
+QImage quarters(int edge)
+{
+    QImage image(edge, edge, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const int half = edge / 2;
+    painter.fillRect(0, 0, half, half, Qt::red);
+    painter.fillRect(half, 0, edge - half, half, Qt::green);
+    painter.fillRect(0, half, half, edge - half, Qt::blue);
+    painter.fillRect(half, half, edge - half, edge - half, Qt::yellow);
+    return image;
+}
+
+QString colourAt(const QImage &image, const QPoint &point)
+{
+    const QColor c = image.pixelColor(point);
+    const std::pair<const char *, QColor> known[] = { { "red", Qt::red }, { "green", Qt::green },
+        { "blue", Qt::blue }, { "yellow", Qt::yellow }, { "black", Qt::black }, { "grey", QColor(83, 83, 83) } };
+    const char *best = "";
+    int bestDistance = INT_MAX;
+    for (const auto &[name, colour] : known) {
+        const int d = std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
+            + std::abs(c.blue() - colour.blue());
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = name;
+        }
+    }
+    return QString::fromLatin1(best);
+}
+
+QStringList names(const TImageFileList &list)
+{
+    QStringList out;
+    for (const auto &entry : list) {
+        out.append(entry.Info->FileName);
+    }
+    return out;
+}
+
+// The window's state and views as the main window holds them, over a real catalogue and real folders.
+class Browse : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FileTypes.Clear();
+        BuildFileTypes();
+        catalogue.open();
+        root = vimbrel::test::makeTempFolder(QStringLiteral("browse"));
+
+        TBrowseState lists;
+        lists.SourceFiles = &source;
+        lists.ShownFiles = &shown;
+        lists.GapList = &gapList;
+        lists.LoadingQueue = &loadingQueue;
+        lists.LoadingQueueLock = &queueLock;
+        lists.SceneFilled = &sceneFilled;
+        lists.GridFilled = &gridFilled;
+        lists.ThumbSize = &thumbSize;
+        window.resize(900, 700);
+        auto *layout = new QVBoxLayout(&window);
+        list = new QTreeView;
+        tree = new QTreeView;
+        views = std::make_unique<TBrowseViews>(lists, list);
+        views->OnError = [this](const QString &message) { errors.append(message); };
+        layout->addWidget(tree);
+        layout->addWidget(views->Grid(), 3);
+        layout->addWidget(list, 1);
+        loading = new QLabel(views->Grid());
+        views->SetLoadingLabel(loading);
+        views->InitThumbView();
+
+        TFolderSourceState state;
+        state.CommandIdle = &commandIdle;
+        state.SourceKind = &sourceKind;
+        state.CurrentFolder = &currentFolder;
+        state.FileToSelect = &fileToSelect;
+        folderSource = std::make_unique<TFolderSource>(views.get(), lists, state);
+        folderSource->SortSource = &sortObject;
+        folderSource->OnError = [this](const QString &message) { errors.append(message); };
+        folderSource->AttachTree(tree);
+        // A view focused without a current item makes its first item current, which would open the home folder.
+        tree->setFocusPolicy(Qt::ClickFocus);
+        window.show();
+    }
+
+    void TearDown() override
+    {
+        folderSource.reset();
+        SaveChangedRecords(source, shown);
+        views.reset();
+    }
+
+    // A folder of pictures and subfolders under the test's root.
+    QString makeFolder(const QString &name, const QStringList &pictures, const QStringList &subfolders = {})
+    {
+        const QString path = root + QLatin1Char('/') + name + QLatin1Char('/');
+        QDir().mkpath(path);
+        for (const QString &sub : subfolders) {
+            QDir().mkpath(path + sub);
+        }
+        for (const QString &picture : pictures) {
+            EXPECT_TRUE(vimbrel::test::writeJpeg(path + picture, vimbrel::test::jpegSpec(64, 48)));
+        }
+        return path;
+    }
+
+    // Opens a folder through the tree and waits for its report.
+    void open(const QString &path)
+    {
+        QSignalSpy opened(folderSource.get(), &TFolderSource::FolderOpened);
+        folderSource->SetFolderTreePath(path);
+        ASSERT_TRUE(opened.wait(20000)) << path.toStdString();
+    }
+
+    QVariant cell(int row, int column, int role = Qt::DisplayRole)
+    {
+        return views->ListModel()->index(row, column).data(role);
+    }
+
+    vimbrel::test::TempCatalogue catalogue;
+    QString root;
+    TImageFileList source { TImageFileList::OwnsRecords, true };
+    TImageFileList shown { TImageFileList::SharesRecords, true };
+    QStringList gapList;
+    QStringList loadingQueue;
+    std::recursive_mutex queueLock;
+    bool sceneFilled = false;
+    bool gridFilled = false;
+    int thumbSize = 120;
+    bool commandIdle = true;
+    std::uint8_t sourceKind = 1;
+    QString currentFolder;
+    QString fileToSelect;
+    TSortObject sortObject;
+    QStringList errors;
+
+    QWidget window;
+    QTreeView *list = nullptr;
+    QTreeView *tree = nullptr;
+    QLabel *loading = nullptr;
+    std::unique_ptr<TBrowseViews> views;
+    std::unique_ptr<TFolderSource> folderSource;
+};
+
+} // namespace
+
+TEST(ScaleFrameBitmap, KeepsCornersStretchesEdgesAndBlacksTheCentre)
+{
+    QImage frame(120, 120, QImage::Format_ARGB32);
+    frame.fill(Qt::transparent); // flattened onto the grid's grey
+    frame.setPixelColor(0, 0, Qt::red);
+    frame.setPixelColor(119, 119, Qt::blue);
+    for (int y = 0; y < 20; ++y) {
+        frame.setPixelColor(20, y, Qt::green); // the top edge's source column
+    }
+    for (int x = 0; x < 20; ++x) {
+        frame.setPixelColor(x, 20, Qt::yellow); // the left edge's source row
+    }
+    const QImage out = TBrowseViews::ScaleFrameBitmap(frame, 150, 170);
+    ASSERT_EQ(out.size(), QSize(150, 170));
+    struct Case {
+        QPoint at;
+        const char *colour;
+    };
+    const Case cases[] = {
+        { { 0, 0 }, "red" },
+        { { 149, 169 }, "blue" },
+        { { 20, 5 }, "green" },
+        { { 129, 5 }, "green" }, // stretched to W - 21
+        { { 130, 5 }, "grey" }, // the top-right corner again
+        { { 5, 20 }, "yellow" },
+        { { 5, 149 }, "yellow" }, // stretched to H - 21
+        { { 75, 85 }, "black" },
+        { { 19, 19 }, "grey" },
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(colourAt(out, c.at), c.colour) << c.at.x() << "," << c.at.y();
+    }
+    EXPECT_TRUE(TBrowseViews::ScaleFrameBitmap(QImage(100, 120, QImage::Format_RGB32), 120, 120).isNull());
+}
+
+TEST(ThumbSizeMenu, MarksOnlyTheFiveSizes)
+{
+    const std::pair<int, int> cases[] = { { 0, 0 }, { 20, 1 }, { 50, 2 }, { 80, 3 }, { 100, 4 }, { 60, -1 }, { 1, -1 } };
+    for (const auto &[position, item] : cases) {
+        EXPECT_EQ(TBrowseViews::SizeMenuItemFor(position), item) << position;
+    }
+}
+
+TEST(FolderTreeModel, ListsFoldersOnlyUnderItsRootsAndReachesHiddenOnes)
+{
+    const QString base = vimbrel::test::makeTempFolder(QStringLiteral("tree"));
+    QDir().mkpath(base + QStringLiteral("/b/inner"));
+    QDir().mkpath(base + QStringLiteral("/A"));
+    QDir().mkpath(base + QStringLiteral("/.hidden/deep"));
+    ASSERT_TRUE(vimbrel::test::writeJpeg(base + QStringLiteral("/picture.jpg")));
+    const QString other = vimbrel::test::makeTempFolder(QStringLiteral("other"));
+    // (No QAbstractItemModelTester here: it fetches children from inside its rowsInserted checks, which a model
+    // that lists a level synchronously reports as a nested change.)
+    TFolderTreeModel model({ base, other });
+    ASSERT_EQ(model.rowCount(), 2);
+    const QModelIndex top = model.index(0, 0);
+    EXPECT_EQ(model.PathOf(top), base + QLatin1Char('/'));
+    EXPECT_TRUE(model.hasChildren(top));
+    model.fetchMore(top);
+    ASSERT_EQ(model.rowCount(top), 2); // no file, no hidden folder
+    EXPECT_EQ(model.index(0, 0, top).data().toString(), "A");
+    EXPECT_EQ(model.index(1, 0, top).data().toString(), "b");
+    EXPECT_FALSE(model.hasChildren(model.index(0, 0, top)));
+
+    const QModelIndex inner = model.IndexOf(base + QStringLiteral("/b/inner"));
+    EXPECT_EQ(model.PathOf(inner), base + QStringLiteral("/b/inner/"));
+    const QModelIndex deep = model.IndexOf(base + QStringLiteral("/.hidden/deep/"));
+    EXPECT_EQ(model.PathOf(deep), base + QStringLiteral("/.hidden/deep/"));
+    // A missing tail ends at the deepest existing folder; a path outside the roots has no item.
+    EXPECT_EQ(model.PathOf(model.IndexOf(base + QStringLiteral("/b/gone/x"))), base + QStringLiteral("/b/"));
+    EXPECT_FALSE(model.IndexOf(QStringLiteral("/usr")).isValid());
+    // The home folder comes before the file system's root, which holds everything else.
+    TFolderTreeModel standard;
+    ASSERT_EQ(standard.rowCount(), 2);
+    EXPECT_EQ(standard.PathOf(standard.index(0, 0)), QDir::homePath() + QLatin1Char('/'));
+    EXPECT_EQ(standard.PathOf(standard.IndexOf(base)), base + QLatin1Char('/'));
+    EXPECT_EQ(standard.IndexOf(base).parent().parent(), standard.index(0, 0));
+    EXPECT_EQ(standard.PathOf(standard.IndexOf(QStringLiteral("/usr"))), QStringLiteral("/usr/"));
+}
+
+TEST_F(Browse, FolderFillsTheGridWithParentFoldersThenFilesAndTheListWithTheirTexts)
+{
+    const QString path = makeFolder(QStringLiteral("f"), { "c.jpg", "a.jpg", "b.jpg" }, { "zeta", "alpha" });
+    open(path);
+    EXPECT_TRUE(gridFilled);
+    EXPECT_FALSE(sceneFilled);
+    EXPECT_FALSE(loading->isVisible());
+    ThumbnailGrid *grid = views->Grid();
+    ASSERT_EQ(grid->count(), 6);
+    const QStringList expected { "..", "alpha", "zeta", "a.jpg", "b.jpg", "c.jpg" };
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(grid->bottomText(i), expected[i]) << i;
+        EXPECT_EQ(grid->isFile(i), i >= 3) << i;
+    }
+    EXPECT_EQ(grid->fileName(3), path + "a.jpg");
+    EXPECT_EQ(grid->selectedIndexes(), QList<int> { 0 });
+
+    // The detail list is a virtual list over the same records.
+    QAbstractItemModelTester tester(views->ListModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    views->Show3DView();
+    ASSERT_EQ(views->ListModel()->rowCount(), 6);
+    EXPECT_EQ(cell(0, TDetailListModel::ColName).toString(), "..");
+    EXPECT_EQ(cell(0, TDetailListModel::ColType).toString(), "[Folder]");
+    EXPECT_EQ(cell(1, TDetailListModel::ColSize).toString(), "");
+    EXPECT_EQ(cell(3, TDetailListModel::ColName).toString(), "a.jpg");
+    EXPECT_EQ(cell(3, TDetailListModel::ColType).toString(), FileTypes.Description(GetFileTypeIndex(u"a.jpg")));
+    EXPECT_EQ(cell(3, TDetailListModel::ColDimensions).toString(), ""); // not known until a thumbnail is made
+    EXPECT_EQ(cell(3, TDetailListModel::ColSize).toString(), FormatFileSize(QFileInfo(path + "a.jpg").size()));
+    EXPECT_FALSE(cell(3, TDetailListModel::ColDate).toString().isEmpty());
+    EXPECT_EQ(cell(3, TDetailListModel::ColRating, TDetailListModel::RatingRole).toInt(), 0);
+    EXPECT_FALSE(cell(0, TDetailListModel::ColRating, TDetailListModel::RatingRole).isValid());
+    shown.Objects(4)->Width = 640;
+    shown.Objects(4)->Height = 480;
+    EXPECT_EQ(cell(4, TDetailListModel::ColDimensions).toString(), "640 x 480");
+    // Filling the list for the 3D view queued the files around the current one, folders left out.
+    std::lock_guard lock(queueLock);
+    EXPECT_EQ(loadingQueue, (QStringList { path + "a.jpg", path + "b.jpg", path + "c.jpg" }));
+}
+
+TEST_F(Browse, DrawsARecordsTurnAndMirrorOnItsThumbnail)
+{
+    const QString path = root + QStringLiteral("/turn/");
+    QDir().mkpath(path);
+    ASSERT_TRUE(vimbrel::test::writePng(path + "q.png", quarters(240)));
+    open(path);
+    ThumbnailGrid *grid = views->Grid();
+    ASSERT_EQ(grid->count(), 2);
+    TImageFileInfo *record = shown.Objects(1);
+    record->Angle = 90;
+    record->VFliped = 1;
+    QSignalSpy ready(grid, &ThumbnailGrid::visibleThumbnailsReady);
+    if (!grid->allVisibleReady()) {
+        ASSERT_TRUE(ready.wait(10000));
+    }
+    const QImage shot = grid->viewport()->grab().toImage();
+    const QRect area = grid->pictureArea().translated(grid->visualRect(1).topLeft());
+    const int q = area.width() / 4;
+    // Turned clockwise (blue comes to the top left), then mirrored left to right.
+    EXPECT_EQ(colourAt(shot, area.topLeft() + QPoint(q, q)), "red");
+    EXPECT_EQ(colourAt(shot, area.topRight() + QPoint(-q, q)), "blue");
+    EXPECT_EQ(colourAt(shot, area.bottomLeft() + QPoint(q, -q)), "green");
+    EXPECT_EQ(colourAt(shot, area.bottomRight() + QPoint(-q, -q)), "yellow");
+}
+
+TEST_F(Browse, SelectionStaysInStepBetweenGridListAndRecords)
+{
+    const QString path = makeFolder(QStringLiteral("sel"), { "1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg" });
+    open(path);
+    views->Show3DView(); // fills the list too: both views hold the list
+    views->ShowThumbnails();
+    ASSERT_TRUE(sceneFilled && gridFilled);
+    ThumbnailGrid *grid = views->Grid();
+    QItemSelectionModel *selection = list->selectionModel();
+    const auto selectedRecords = [&] {
+        QList<int> out;
+        for (int i = 0; i < shown.Count(); ++i) {
+            if (shown.Objects(i)->Selected) {
+                out.append(i);
+            }
+        }
+        return out;
+    };
+    const auto listRows = [&] {
+        QList<int> out;
+        for (const QModelIndex &index : selection->selectedRows()) {
+            out.append(index.row());
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+
+    // Grid clicks reach the list and the records.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(2).center());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, grid->visualRect(4).center());
+    EXPECT_EQ(listRows(), (QList<int> { 2, 4 }));
+    EXPECT_EQ(selectedRecords(), (QList<int> { 2, 4 }));
+
+    // A range selected in the list reaches the grid in one batch.
+    QSignalSpy gridChanged(grid, &ThumbnailGrid::selectionChanged);
+    selection->select(QItemSelection(views->ListModel()->index(1, 0), views->ListModel()->index(3, 5)),
+        QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(gridChanged.count(), 1);
+    EXPECT_EQ(selectedRecords(), (QList<int> { 1, 2, 3 }));
+    QList<int> gridSelected = grid->selectedIndexes();
+    std::sort(gridSelected.begin(), gridSelected.end());
+    EXPECT_EQ(gridSelected, (QList<int> { 1, 2, 3 }));
+
+    // Invert in the grid: the records and the list follow.
+    views->aSelectInvertExecute();
+    EXPECT_EQ(selectedRecords(), (QList<int> { 0, 4, 5 }));
+    EXPECT_EQ(listRows(), (QList<int> { 0, 4, 5 }));
+    // The first selected file in selection order, skipping "..".
+    EXPECT_EQ(views->FirstSelectedFile(), std::make_pair(true, 4));
+
+    views->aSelectNoneExecute();
+    EXPECT_TRUE(selectedRecords().isEmpty());
+    EXPECT_TRUE(listRows().isEmpty());
+
+    // In the 3D view, Select All acts on the list and still reaches the grid.
+    views->Show3DView();
+    views->aSelectAllExecute();
+    EXPECT_EQ(grid->selectedCount(), 6);
+    EXPECT_EQ(selectedRecords().size(), 6);
+}
+
+TEST_F(Browse, SwitchingFoldersQuicklyLeavesOnlyTheLastFoldersList)
+{
+    QStringList many;
+    for (int i = 0; i < 40; ++i) {
+        many.append(QStringLiteral("p%1.jpg").arg(i));
+    }
+    const QString first = makeFolder(QStringLiteral("first"), many);
+    const QString second = makeFolder(QStringLiteral("second"), { "only.jpg" });
+    QSignalSpy opened(folderSource.get(), &TFolderSource::FolderOpened);
+    folderSource->SetFolderTreePath(first);
+    folderSource->SetFolderTreePath(second);
+    ASSERT_TRUE(opened.wait(20000));
+    EXPECT_EQ(opened.count(), 1);
+    EXPECT_EQ(currentFolder, second);
+    EXPECT_EQ(names(shown), (QStringList { "..", "only.jpg" }));
+    EXPECT_EQ(source.Count(), 2);
+    EXPECT_EQ(views->Grid()->count(), 2);
+    EXPECT_FALSE(folderSource->IsReading());
+    // The same folder again does nothing.
+    folderSource->drkTreeFoldersChange();
+    EXPECT_EQ(views->Grid()->count(), 2);
+}
+
+TEST_F(Browse, FolderThatCannotBeReadShowsItsErrorOverAnEmptyList)
+{
+    QSignalSpy opened(folderSource.get(), &TFolderSource::FolderOpened);
+    folderSource->OpenFolder(root + QStringLiteral("/missing/"), {}, true);
+    EXPECT_TRUE(loading->isVisible());
+    ASSERT_TRUE(opened.wait(20000));
+    EXPECT_FALSE(folderSource->LastError().isEmpty());
+    EXPECT_TRUE(loading->isVisible());
+    EXPECT_TRUE(loading->text().contains(folderSource->LastError()));
+    EXPECT_EQ(shown.Count(), 0);
+    EXPECT_EQ(views->Grid()->count(), 0);
+    // A good folder afterwards clears the message.
+    open(makeFolder(QStringLiteral("good"), { "x.jpg" }));
+    EXPECT_FALSE(loading->isVisible());
+    EXPECT_EQ(shown.Count(), 2);
+}
+
+TEST_F(Browse, CommandLineFileOpensItsFolderWithTheFileSelected)
+{
+    QStringList pictures;
+    for (int i = 0; i < 30; ++i) {
+        pictures.append(QStringLiteral("n%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+    }
+    const QString path = makeFolder(QStringLiteral("cmd"), pictures);
+    QSignalSpy opened(folderSource.get(), &TFolderSource::FolderOpened);
+    folderSource->OpenFileFromCommandLine(path + "n25.jpg");
+    ASSERT_TRUE(opened.wait(20000));
+    EXPECT_TRUE(fileToSelect.isEmpty());
+    const int index = shown.IndexOf(path + "n25.jpg");
+    ASSERT_GT(index, 0);
+    EXPECT_EQ(views->Grid()->selectedIndexes(), QList<int> { index });
+    EXPECT_EQ(views->CurrentIndex, index);
+    const QPair<int, int> visible = views->Grid()->visibleRange();
+    EXPECT_LE(visible.first, index);
+    EXPECT_GE(visible.second, index);
+}
+
+TEST_F(Browse, LeavingAFolderWritesItsChangedRatingToTheCatalogue)
+{
+    const QString path = makeFolder(QStringLiteral("rate"), { "r.jpg", "s.jpg" });
+    open(path);
+    TImageFileInfo *rated = shown.Objects(shown.IndexOf(path + "r.jpg"));
+    rated->SetRating(4);
+    rated->Modified = 1;
+    open(makeFolder(QStringLiteral("elsewhere"), {}));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+
+    TImageFileInfo stored;
+    stored.FileName = QStringLiteral("r.jpg");
+    stored.CatalogID = GetCatalogID(path);
+    ASSERT_TRUE(LoadFileRecord(&stored));
+    EXPECT_EQ(stored.Rating, 4);
+}
+
+TEST_F(Browse, SaveChangedRecordsWritesTheOthersWhenOneFailsAndReportsOnce)
+{
+    const QString path = makeFolder(QStringLiteral("fail"), { "bad1.jpg", "bad2.jpg", "good.jpg" });
+    open(path);
+    const auto record = [&](const char *name) { return shown.Objects(shown.IndexOf(path + name)); };
+    // Captions longer than the column fail in the catalogue.
+    record("bad1.jpg")->Caption = QString(2000, QLatin1Char('x'));
+    record("bad1.jpg")->Modified = 1;
+    record("bad2.jpg")->Caption = QString(2000, QLatin1Char('y'));
+    record("bad2.jpg")->Modified = 1;
+    record("good.jpg")->SetRating(3);
+    record("good.jpg")->Modified = 1;
+    const TSaveReport report = SaveChangedRecords(source, shown);
+    EXPECT_EQ(report.Failed, 2);
+    EXPECT_EQ(report.Written, 1);
+    EXPECT_TRUE(report.FirstError.contains("bad1.jpg"));
+    EXPECT_EQ(source.Count(), 0);
+    EXPECT_EQ(shown.Count(), 0);
+    EXPECT_FALSE(SaveFailureText(report).isEmpty());
+
+    TImageFileInfo stored;
+    stored.FileName = QStringLiteral("good.jpg");
+    stored.CatalogID = GetCatalogID(path);
+    ASSERT_TRUE(LoadFileRecord(&stored));
+    EXPECT_EQ(stored.Rating, 3);
+}
+
+TEST_F(Browse, RemovingThumbnailsWritesThemBackAndTakesThemOutOfBothLists)
+{
+    const QString path = makeFolder(QStringLiteral("rm"), { "a.jpg", "b.jpg", "c.jpg" });
+    open(path);
+    const int b = shown.IndexOf(path + "b.jpg");
+    shown.Objects(b)->SetRating(5);
+    shown.Objects(b)->Modified = 1;
+    views->Grid()->selectAt(shown.IndexOf(path + "c.jpg"), false);
+    views->RemoveFromThumbs({ b });
+    EXPECT_EQ(names(shown), (QStringList { "..", "a.jpg", "c.jpg" }));
+    EXPECT_EQ(source.IndexOf(path + "b.jpg"), -1);
+    EXPECT_EQ(views->Grid()->count(), 3);
+    EXPECT_EQ(views->Grid()->bottomText(2), "c.jpg");
+    EXPECT_EQ(views->Grid()->selectedIndexes(), QList<int> { 2 });
+    TImageFileInfo stored;
+    stored.FileName = QStringLiteral("b.jpg");
+    stored.CatalogID = GetCatalogID(path);
+    ASSERT_TRUE(LoadFileRecord(&stored));
+    EXPECT_EQ(stored.Rating, 5);
+}
+
+TEST_F(Browse, ThumbnailSizeFollowsTheTrackOnceAfterTheLastMove)
+{
+    const QString path = makeFolder(QStringLiteral("size"), { "a.jpg" });
+    open(path);
+    QTimer *timer = views->findChild<QTimer *>(QStringLiteral("timerThumbs"));
+    ASSERT_NE(timer, nullptr);
+    QSignalSpy fired(timer, &QTimer::timeout);
+    views->ThumbSizeTrack()->setValue(45);
+    views->ThumbSizeTrack()->setValue(60);
+    EXPECT_EQ(thumbSize, 140);
+    EXPECT_EQ(views->Grid()->thumbnailSize(), QSize(120, 120)); // not yet
+    for (QAction *item : views->ThumbSizesMenu()->actions()) {
+        EXPECT_FALSE(item->isChecked());
+    }
+    ASSERT_TRUE(fired.wait(5000));
+    EXPECT_EQ(fired.count(), 1);
+    EXPECT_EQ(views->Grid()->thumbnailSize(), QSize(140, 140));
+    EXPECT_EQ(views->Grid()->pictureArea(), QRect(5, 5, 123, 123));
+    views->ThumbSizesMenu()->actions().at(3)->trigger();
+    EXPECT_EQ(thumbSize, 160);
+    EXPECT_TRUE(views->ThumbSizesMenu()->actions().at(3)->isChecked());
+}
