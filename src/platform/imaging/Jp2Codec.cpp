@@ -3,6 +3,7 @@
 
 #include <openjpeg.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -102,6 +103,40 @@ struct ImageDeleter {
     void operator()(opj_image_t *i) const { opj_image_destroy(i); }
 };
 
+// OpenJPEG builds per-tile structures while it reads the header, which takes seconds for tens of thousands of
+// tiles; real files have far fewer (the whole picture, or tiles of 256 pixels and up).
+constexpr std::uint64_t kMaxTiles = 4096;
+
+std::uint32_t be32(const std::uint8_t *p)
+{
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+// Checks the image and tile size (SIZ) segment before OpenJPEG sees the stream.
+bool checkSizeSegment(Bytes in, QString *error)
+{
+    static const std::uint8_t marker[4] = { 0xff, 0x4f, 0xff, 0x51 };
+    const std::uint8_t *end = in.data + in.size;
+    const std::uint8_t *siz = std::search(in.data, end, marker, marker + 4);
+    if (siz == end || end - siz < 4 + 38) {
+        return true; // no codestream header in view: OpenJPEG reports what is missing
+    }
+    const std::uint8_t *p = siz + 4 + 4; // past the markers, Lsiz and Rsiz
+    const std::uint64_t xsiz = be32(p), ysiz = be32(p + 4), xo = be32(p + 8), yo = be32(p + 12);
+    const std::uint64_t xt = be32(p + 16), yt = be32(p + 20), xto = be32(p + 24), yto = be32(p + 28);
+    if (xsiz <= xo || ysiz <= yo || xt == 0 || yt == 0 || xto > xo || yto > yo) {
+        return fail(error, QStringLiteral("JPEG 2000: damaged image and tile size"));
+    }
+    if (!checkSize(std::int64_t(xsiz - xo), std::int64_t(ysiz - yo), error)) {
+        return false;
+    }
+    const std::uint64_t tiles = ((xsiz - xto + xt - 1) / xt) * ((ysiz - yto + yt - 1) / yt);
+    if (tiles > kMaxTiles) {
+        return fail(error, QStringLiteral("JPEG 2000: too many tiles (%1)").arg(tiles));
+    }
+    return true;
+}
+
 // A decoder with its header read.
 struct Decoder {
     Memory memory;
@@ -113,6 +148,9 @@ struct Decoder {
     bool open(Bytes in, QString *error)
     {
         memory.in = in;
+        if (!checkSizeSegment(in, error)) {
+            return false;
+        }
         const bool jp2 = in.size >= 12 && std::memcmp(in.data, "\0\0\0\x0cjP  \r\n\x87\n", 12) == 0;
         codec.reset(opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
         stream.reset(makeStream(memory, true));

@@ -445,3 +445,22 @@ TEST(ImagingFormats, ReadsPngOfEveryPixelLayout)
         EXPECT_LE(test::maxChannelDifference(image, source), 1);
     }
 }
+
+TEST(ImagingFormats, RefusesJpegTwoThousandHeadersWithTensOfThousandsOfTiles)
+{
+    // A bare codestream header: 300 x 300 pixels in tiles of 1 pixel, three 8-bit components.
+    QByteArray siz("\xff\x4f\xff\x51\x00\x2f\x00\x00", 8);
+    for (const quint32 v : { 300u, 300u, 0u, 0u, 1u, 1u, 0u, 0u }) {
+        siz += char(v >> 24);
+        siz += char((v >> 16) & 0xff);
+        siz += char((v >> 8) & 0xff);
+        siz += char(v & 0xff);
+    }
+    siz += QByteArray("\x00\x03\x07\x01\x01\x07\x01\x01\x07\x01\x01", 11);
+    siz += QByteArray("\xff\xd9", 2);
+    QString error;
+    imaging::ImageParams params;
+    EXPECT_FALSE(imaging::readParams(siz, "a.j2k", params, &error));
+    EXPECT_TRUE(error.contains("tiles")) << error.toStdString();
+    EXPECT_TRUE(imaging::load(siz, "a.j2k", &error).isNull());
+}
