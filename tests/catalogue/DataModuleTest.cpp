@@ -89,6 +89,12 @@ TEST(DataModule, UpgradesTheBareTemplateOnceAndForAll)
     TempCatalogue catalogue(TempCatalogue::Bare);
     const QStringList bare = schemaOf(catalogue.path());
     EXPECT_FALSE(bare.contains(QStringLiteral("T PEOPLE 1")));
+    // Whole-row readers rely on the template's column order.
+    const char *columns[] = { "ID", "CAPTION", "FILENAME", "TYPENAME", "CATEGORYID", "CATALOGID", "RATING", "ANGLE",
+        "VFLIPED", "HFLIPED", "WIDTH", "HEIGHT", "FILEDATE", "FILESIZE", "ISTHUMB", "THUMB" };
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_TRUE(bare.contains(QStringLiteral("F FILES.%1 %2").arg(QLatin1String(columns[i])).arg(i))) << columns[i];
+    }
     catalogue.open();
     EXPECT_EQ(dmDark, &catalogue.open());
     catalogue.close();
