@@ -2,7 +2,7 @@
 
 #include "catalogue/workers/FileFilter.h"
 #include "catalogue/workers/SortObject.h"
-#include "catalogue/workers/WorkerThread.h"
+#include "catalogue/workers/ListWorker.h"
 #include "core/FileTypes.h"
 #include "core/Helpers.h"
 #include "core/HistoryList.h"
@@ -10,6 +10,7 @@
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/Splash.h"
 #include "platform/registry/Registry.h"
+#include "platform/shell/MessageReceiver.h"
 #include "platform/skin/SkinManager.h"
 
 #include <QAction>
@@ -698,8 +699,8 @@ void TfrmDark::FormCreate()
     // 3. The update checker is made and driven by the update command's code.
     UpdateState = 0;
     // 4. The 3D view's loading-text pulse belongs to the 3D view. No folder reader and no database request.
-    FolderReader = nullptr;
-    DatabaseRequest = nullptr;
+    FolderReader.reset();
+    DatabaseRequest.reset();
     // 5.
     SortObject = std::make_unique<TSortObject>();
     // 6.
@@ -878,11 +879,12 @@ void TfrmDark::FormClose()
 
 void TfrmDark::StopWorkers()
 {
-    // A worker may be blocked in a synchronised call to this thread: WaitFor serves those calls while it waits.
-    for (vimbrel::workers::WorkerThread *worker : { FolderReader, DatabaseRequest }) {
-        if (worker) {
-            worker->Terminate();
-            worker->WaitFor();
+    // A worker may be blocked in a synchronised call or in its report to this thread: Stop serves those calls
+    // while it waits, and a report still pending is dropped.
+    for (std::unique_ptr<vimbrel::workers::ListWorker> *slot : { &FolderReader, &DatabaseRequest }) {
+        if (*slot) {
+            (*slot)->Stop();
+            slot->reset();
         }
     }
     // The thumbnail loader is ended the same way by its own code, with LoadingQueue emptied under its lock.
@@ -922,6 +924,14 @@ void TfrmDark::FormDestroy()
     FolderNavHistory.reset();
     AlbumNavHistory.reset();
     SortObject.reset();
+}
+
+void TfrmDark::AdoptMessageReceiver(vimbrel::shell::MessageReceiver *receiver)
+{
+    m_receiver = receiver;
+    if (receiver) {
+        receiver->setParent(this);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -38,7 +38,10 @@ class TCash;
 class TThreadLoading;
 
 namespace vimbrel::workers {
-class WorkerThread;
+class ListWorker;
+}
+namespace vimbrel::shell {
+class MessageReceiver;
 }
 
 // The main window: owns the state the browsing sources, the views and the workers share (record lists, sort
@@ -82,9 +85,10 @@ public:
     // The thumbnail cache and its loader are made by their own code; null until then.
     TCash *Cash = nullptr;
     TThreadLoading *ThumbnailLoader = nullptr;
-    // The running folder reader and database request (at most one of each); owned by their sources.
-    vimbrel::workers::WorkerThread *FolderReader = nullptr;
-    vimbrel::workers::WorkerThread *DatabaseRequest = nullptr;
+    // The running folder reader and database request (at most one of each); the sources start them with
+    // ListWorker::StartReplacing. Stopped (served while waited for) and freed at close.
+    std::unique_ptr<vimbrel::workers::ListWorker> FolderReader;
+    std::unique_ptr<vimbrel::workers::ListWorker> DatabaseRequest;
 
     // Lock order where they nest: CacheLock, then the catalogue's DatabaseLock, then CacheListLock.
     // LoadingQueueLock is taken alone.
@@ -111,6 +115,11 @@ public:
     // The settings as read at creation; the options and the window's commands change them in memory.
     vimbrel::mainwindow::MainSettings &Settings() { return m_settings; }
     const vimbrel::mainwindow::MainSettings &Settings() const { return m_settings; }
+
+    // Takes the receiver of later starts' messages as a child. Until the handling of those messages is set up
+    // by its own code, the receiver keeps them (received()).
+    void AdoptMessageReceiver(vimbrel::shell::MessageReceiver *receiver);
+    vimbrel::shell::MessageReceiver *MessageReceiver() const { return m_receiver; }
 
     // ---- Settings helpers ----
     // Captions of the selected node of the folder tree (0) or album tree (1) and its ancestors, root first, joined
@@ -303,6 +312,7 @@ private:
 
     TfrmSplash *m_splash;
     TfrmSelectBase *m_selectBase;
+    vimbrel::shell::MessageReceiver *m_receiver = nullptr;
     QString m_commandLineArgument;
     vimbrel::mainwindow::MainSettings m_settings;
     bool m_startupStopped = false;

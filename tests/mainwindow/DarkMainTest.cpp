@@ -1,5 +1,5 @@
 #include "catalogue/workers/SortObject.h"
-#include "catalogue/workers/WorkerThread.h"
+#include "catalogue/workers/ListWorker.h"
 #include "core/Helpers.h"
 #include "mainwindow/DarkMain.h"
 #include "mainwindow/FileNameEdit.h"
@@ -308,19 +308,26 @@ TEST_F(DarkMainTest, ButtonRowIsCentred)
 
 namespace {
 
-// A worker that keeps calling into the main thread until it is told to end.
-class ChattyWorker : public vimbrel::workers::WorkerThread {
+// A list worker that keeps calling into the main thread until it is told to end.
+class ChattyWorker : public vimbrel::workers::ListWorker {
 public:
-    std::atomic<int> served { 0 };
+    explicit ChattyWorker(std::atomic<int> &served)
+        : ListWorker(vimbrel::workers::kFolderOpenedEvent)
+        , m_served(served)
+    {
+    }
 
 protected:
-    void Execute() override
+    void Run() override
     {
         // At least one call is always made, so close always finds one to serve.
         do {
-            Synchronize([this] { ++served; });
+            Synchronize([this] { ++m_served; });
         } while (!Terminated());
     }
+
+private:
+    std::atomic<int> &m_served;
 };
 
 } // namespace
@@ -328,20 +335,16 @@ protected:
 TEST_F(DarkMainTest, CloseWaitsForWorkersWhileServingTheirCalls)
 {
     existingCatalogue();
-    ChattyWorker reader;
-    ChattyWorker request;
-    {
-        TfrmDark dark(splash.get(), selectBase.get());
-        dark.FolderReader = &reader;
-        dark.DatabaseRequest = &request;
-        reader.Start();
-        request.Start();
-        dark.close(); // both workers are (or soon are) blocked in a call to this thread
-        EXPECT_TRUE(reader.Finished());
-        EXPECT_TRUE(request.Finished());
-        dark.FolderReader = nullptr;
-        dark.DatabaseRequest = nullptr;
-    }
-    EXPECT_GE(reader.served.load(), 1);
-    EXPECT_GE(request.served.load(), 1);
+    std::atomic<int> readerCalls { 0 };
+    std::atomic<int> requestCalls { 0 };
+    TfrmDark dark(splash.get(), selectBase.get());
+    dark.FolderReader = std::make_unique<ChattyWorker>(readerCalls);
+    dark.DatabaseRequest = std::make_unique<ChattyWorker>(requestCalls);
+    dark.FolderReader->Start();
+    dark.DatabaseRequest->Start();
+    dark.close(); // both workers are (or soon are) blocked in a call to this thread
+    EXPECT_EQ(dark.FolderReader, nullptr);
+    EXPECT_EQ(dark.DatabaseRequest, nullptr);
+    EXPECT_GE(readerCalls.load(), 1);
+    EXPECT_GE(requestCalls.load(), 1);
 }
