@@ -3,6 +3,9 @@
 #include "catalogue/ImageFileList.h"
 #include "core/FileTypes.h"
 
+#include <optional>
+#include <vector>
+
 namespace {
 
 constexpr int kContexts = 4;
@@ -111,13 +114,6 @@ int TSortObject::compareFiles(const TImageFileInfo &a, const TImageFileInfo &b) 
     int primary = 0;
     switch (GetSortKey()) {
     case KeyName:
-        if (!m_nameKeys.empty()) {
-            const auto keyA = m_nameKeys.find(&a);
-            const auto keyB = m_nameKeys.find(&b);
-            if (keyA != m_nameKeys.end() && keyB != m_nameKeys.end()) {
-                return sign(keyA->second.compare(keyB->second));
-            }
-        }
         return sign(m_collator.compare(a.FileName, b.FileName));
     case KeyType:
         primary = compareText(typeDescription(a.FileTypeIndex), typeDescription(b.FileTypeIndex));
@@ -172,17 +168,35 @@ void TSortObject::SortRecords(int count, const std::function<const TImageFileInf
     }
     // One set of type descriptions for the whole sort, though the main thread may rename types meanwhile.
     m_types = FileTypes.snapshot();
-    if (GetSortKey() == KeyName) {
-        m_nameKeys.reserve(static_cast<std::size_t>(count));
+    // By name, each file's collation key is made once and follows its entry through the exchanges, so a
+    // comparison of two files is a comparison of two keys.
+    std::vector<std::optional<QCollatorSortKey>> nameKeys;
+    const bool byName = GetSortKey() == KeyName;
+    if (byName) {
+        nameKeys.resize(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) {
             const TImageFileInfo &record = at(i);
             if (!record.IsFolder) {
-                m_nameKeys.emplace(&record, m_collator.sortKey(record.FileName));
+                nameKeys[static_cast<std::size_t>(i)] = m_collator.sortKey(record.FileName);
             }
         }
     }
+    const auto swap = [&](int i, int j) {
+        exchange(i, j);
+        if (byName) {
+            std::swap(nameKeys[static_cast<std::size_t>(i)], nameKeys[static_cast<std::size_t>(j)]);
+        }
+    };
     const auto compare = [&](int i, int j) {
-        const int result = Compare(at(i), at(j));
+        int result = 0;
+        const std::optional<QCollatorSortKey> *keyI = byName ? &nameKeys[static_cast<std::size_t>(i)] : nullptr;
+        const std::optional<QCollatorSortKey> *keyJ = byName ? &nameKeys[static_cast<std::size_t>(j)] : nullptr;
+        if (keyI && keyJ && *keyI && *keyJ) {
+            result = sign((*keyI)->compare(**keyJ));
+            result = GetAscending() ? result : -result;
+        } else {
+            result = Compare(at(i), at(j));
+        }
         if (OnProgress) {
             OnProgress(*this);
         }
@@ -204,7 +218,7 @@ void TSortObject::SortRecords(int count, const std::function<const TImageFileInf
                     --j;
                 }
                 if (i <= j) {
-                    exchange(i, j);
+                    swap(i, j);
                     if (pivot == i) {
                         pivot = j;
                     } else if (pivot == j) {
@@ -222,7 +236,6 @@ void TSortObject::SortRecords(int count, const std::function<const TImageFileInf
     };
     quickSort(0, count - 1);
     m_types.reset();
-    m_nameKeys.clear();
 }
 
 void TSortObject::SortList(TImageFileList &list)

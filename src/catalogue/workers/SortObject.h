@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 
 class TImageFileInfo;
 class TImageFileList;
@@ -66,6 +65,4 @@ private:
     bool m_ascending[4];
     QCollator m_collator;
     std::shared_ptr<const TFileTypeList::Snapshot> m_types; // while SortRecords runs
-    // Collation keys of the names while SortRecords sorts by name: one collation per record, not per comparison.
-    std::unordered_map<const TImageFileInfo *, QCollatorSortKey> m_nameKeys;
 };

@@ -82,9 +82,7 @@ void TThreadFolderOpening::loadRows(int catalogId)
     query.setSql(QStringLiteral("SELECT * FROM FILES WHERE CATALOGID = :CatalogID;"));
     query.setInteger(QStringLiteral("CatalogID"), catalogId);
     query.open();
-    const int rows = query.recordCount();
-    ResultFiles.Reserve(rows);
-    query.first();
+    // Rows are read as they come: counting them first would keep every row buffered.
     while (!query.eof()) {
         if (Terminated()) {
             query.close();
