@@ -73,7 +73,9 @@ public:
     bool Stale() const { return Terminated() || Discarded.load(); }
 
     // Main thread, inside the report handler: appends the worker's entries to the window's lists, the records
-    // changing owner. Nothing is taken, and false returned, from a stale or failed worker.
+    // changing owner. Nothing is taken, and false returned, from a stale or failed worker. The worker ends by
+    // itself once the handler returns; the window keeps it until the next StartReplacing (never stop or free it
+    // inside the handler: it is waiting there).
     bool TakeResults(TImageFileList &source, TImageFileList &shown);
 
     // Main thread: terminate, mark a worker that already reported as discarded, and wait for it to end while

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <stdexcept>
 
 namespace vimbrel::workers {
 
@@ -56,6 +57,8 @@ struct WorkerThread::Channel {
     std::deque<PendingCall *> pending;
     bool finished = false;
     std::thread::id mainThread = std::this_thread::get_id();
+    // Main thread only: a call of this worker is running.
+    int serving = 0;
 
     // Main thread: runs every queued call in order.
     void serve()
@@ -65,11 +68,13 @@ struct WorkerThread::Channel {
             PendingCall *p = pending.front();
             pending.pop_front();
             lock.unlock();
+            ++serving;
             try {
                 p->call();
             } catch (...) {
                 p->error = std::current_exception();
             }
+            --serving;
             lock.lock();
             // The caller may free p as soon as it sees done, so p is not touched afterwards.
             p->done = true;
@@ -156,6 +161,10 @@ void WorkerThread::WaitFor()
         return;
     }
     Channel &channel = *m_channel;
+    if (channel.serving > 0) {
+        // The worker waits for the very call that would wait for it: a certain deadlock.
+        throw std::logic_error("a worker cannot be waited for from inside its own synchronised call");
+    }
     std::unique_lock lock(channel.mutex);
     for (;;) {
         channel.changed.wait(lock, [&] { return channel.finished || !channel.pending.empty(); });

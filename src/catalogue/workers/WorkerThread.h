@@ -29,7 +29,9 @@ public:
     bool Terminated() const { return m_terminated.load(std::memory_order_acquire); }
 
     // Main thread: returns once Execute has returned and the thread is joined, running this worker's
-    // synchronised calls while it waits. Returns at once when the thread was never started.
+    // synchronised calls while it waits. Returns at once when the thread was never started. Throws
+    // std::logic_error when called from inside one of this worker's own synchronised calls, which the worker is
+    // waiting for.
     void WaitFor();
 
     // Any thread: Execute has returned.

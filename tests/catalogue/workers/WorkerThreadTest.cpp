@@ -122,6 +122,25 @@ TEST(WorkerThread, PostedWakeUpsOutliveTheWorkerHarmlessly)
     EXPECT_EQ(served, 1);
 }
 
+TEST(WorkerThread, WaitingFromInsideItsOwnCallFailsInsteadOfHanging)
+{
+    bool refused = false;
+    ScriptedWorker *self = nullptr;
+    ScriptedWorker worker([&](ScriptedWorker &me) {
+        me.callMain([&] {
+            try {
+                self->WaitFor();
+            } catch (const std::logic_error &) {
+                refused = true;
+            }
+        });
+    });
+    self = &worker;
+    worker.Start();
+    worker.WaitFor();
+    EXPECT_TRUE(refused);
+}
+
 TEST(WorkerThread, WaitForWithoutStartReturnsAtOnce)
 {
     ScriptedWorker worker([](ScriptedWorker &) {});
