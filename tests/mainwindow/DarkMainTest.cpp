@@ -1,6 +1,7 @@
 #include "catalogue/workers/SortObject.h"
 #include "catalogue/workers/ListWorker.h"
 #include "core/Helpers.h"
+#include "core/Language.h"
 #include "mainwindow/DarkMain.h"
 #include "mainwindow/FileNameEdit.h"
 #include "mainwindow/SelectBase.h"
@@ -115,6 +116,40 @@ TEST_F(DarkMainTest, StartupReportsItsStepsOnTheSplashInOrder)
     EXPECT_EQ(splash->lblLoadStatus->text(), "Loading resources...");
     EXPECT_EQ(splash->lblVersion->text(), "1.9.0");
     EXPECT_FALSE(selectBase->isVisible());
+}
+
+TEST_F(DarkMainTest, FirstStartTakesTheSystemLanguageForEveryWindow)
+{
+    existingCatalogue();
+    const QString languages = vimbrel::test::makeTempFolder(QStringLiteral("lang")) + "/";
+    writeFile(languages + "French.lng",
+        "[Options]\nLangDesc=Fran\xc3\xa7""ais\n[Captions]\n0=Dossiers\n107=Version :\n2200=Choisir la base\n"
+        "[Strings]\n0=Lecture de la configuration...\n");
+    {
+        Registry registry;
+        registry.openKey(QString::fromLatin1(MainSettings::kKey), true);
+        registry.writeString(u"LanguagesPath", languages);
+        registry.closeKey();
+    }
+    TfrmSplash french(nullptr, nullptr, 12);
+    EXPECT_EQ(french.lblI1->text(), "Version :");
+    EXPECT_EQ(storedSettings().LanguageFile, "French.lng");
+    QStringList texts;
+    QObject::connect(&french, &TfrmSplash::LoadStatusChanged, [&](const QString &t) { texts.append(t); });
+    {
+        TfrmDark dark(&french, selectBase.get());
+        dark.show();
+        EXPECT_EQ(texts.value(0), "Lecture de la configuration...");
+        EXPECT_EQ(texts.value(1), "Program initializing..."); // not in the file: the English default
+        EXPECT_EQ(dark.pcLeft->tabText(0), "Dossiers");
+        EXPECT_EQ(dark.pnlLeftHeader->text(), "Dossiers");
+        EXPECT_EQ(selectBase->windowTitle(), "Choisir la base");
+    }
+    // The stored language stays; its folder is the stored one, not a default written back.
+    const MainSettings after = storedSettings();
+    EXPECT_EQ(after.LanguageFile, "French.lng");
+    EXPECT_EQ(after.LanguagesPath, languages);
+    LoadLanguage(QString());
 }
 
 TEST_F(DarkMainTest, FirstStartCancelledEndsWithoutWindowOrCatalogue)
