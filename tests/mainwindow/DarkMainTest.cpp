@@ -71,7 +71,8 @@ protected:
         Registry registry;
         registry.deleteKey(QString::fromLatin1(MainSettings::kKey));
         registry.flush();
-        QDir(dataFolder()).removeRecursively();
+        // The whole data path goes, so that a start must make every level of it.
+        QDir(vimbrel::test::homeFolder() + "/Documents/Kestrane").removeRecursively();
         // The splash chooses no language file: English texts.
         splash = std::make_unique<TfrmSplash>(nullptr, nullptr, 0);
         selectBase = std::make_unique<TfrmSelectBase>();
