@@ -870,9 +870,8 @@ void TfrmDark::FormClose()
         return;
     }
     m_closed = true;
-    // 1. Writing the changed records back belongs to the detail list's code; the records go with the list.
-    SourceFiles.Clear();
-    ShownFiles.Clear();
+    // 1. Changed records are written back here by SaveChangedRecords(SourceFiles, ShownFiles) once the detail
+    // list's code joins this window; until then the lists keep their records (nothing changes them).
     // 2. and 3.
     StopWorkers();
 }
