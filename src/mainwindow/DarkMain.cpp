@@ -7,6 +7,7 @@
 #include "core/Helpers.h"
 #include "core/HistoryList.h"
 #include "core/Language.h"
+#include "mainwindow/FileNameEdit.h"
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/Splash.h"
 #include "platform/registry/Registry.h"
@@ -820,7 +821,13 @@ bool TfrmDark::DecideCatalogue()
         return true;
     }
     if (m_selectBase) {
-        m_selectBase->ProposeNewDatabase(DatabaseFile);
+        // A fresh start is offered a new catalogue at the default place; a user with catalogues used before
+        // gets the page with their history first, as designed.
+        if (m_selectBase->HistoryItems().isEmpty()) {
+            m_selectBase->ProposeNewDatabase(DatabaseFile);
+        } else {
+            m_selectBase->feCreateNew->setFileName(DatabaseFile);
+        }
         if (m_selectBase->exec() == QDialog::Accepted && !m_selectBase->SelectedDatabase.isEmpty()) {
             DatabaseFile = m_selectBase->SelectedDatabase;
         }

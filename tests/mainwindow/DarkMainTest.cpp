@@ -178,6 +178,26 @@ TEST_F(DarkMainTest, FirstStartCancelledEndsWithoutWindowOrCatalogue)
     EXPECT_FALSE(registry.valueExists(u"DataBaseFileName"));
 }
 
+TEST_F(DarkMainTest, MissingCatalogueWithHistoryOpensTheHistoryPage)
+{
+    {
+        Registry registry;
+        registry.openKey(QString::fromLatin1(MainSettings::kKey), true);
+        registry.writeNumberedList(u"DataBaseNames", { "/old/one.fdb" });
+        registry.closeKey();
+    }
+    bool historyPage = false;
+    whenShown(selectBase.get(), [&] {
+        historyPage = selectBase->pcNewDataBase->currentWidget() == selectBase->tsUseExisting;
+        selectBase->btnCancel->click();
+    });
+    TfrmDark dark(splash.get(), selectBase.get());
+    EXPECT_TRUE(dark.StartupStopped());
+    EXPECT_TRUE(historyPage);
+    EXPECT_EQ(selectBase->HistoryItems(), QStringList { "/old/one.fdb" });
+    EXPECT_EQ(selectBase->feCreateNew->fileName(), dataFolder() + "Base.fdb");
+}
+
 TEST_F(DarkMainTest, FirstStartCreatesTheProposedCatalogue)
 {
     const QString templ = vimbrel::test::makeTempFolder(QStringLiteral("tpl")) + "/Base.new";
