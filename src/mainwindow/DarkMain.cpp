@@ -720,7 +720,12 @@ void TfrmDark::FormCreate()
 
     // 7.
     ProgramFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    DataFolder = GetSpecialFolderPath(CSIDL_PERSONAL) + QStringLiteral("Kestrane/Vimbrel/");
+    QString documents = GetSpecialFolderPath(CSIDL_PERSONAL);
+    if (documents.isEmpty()) {
+        // Never a folder relative to wherever the program was started from.
+        documents = QDir::homePath() + QLatin1Char('/');
+    }
+    DataFolder = documents + QStringLiteral("Kestrane/Vimbrel/");
 
     // 8.
     setWindowTitle(QStringLiteral("Vimbrel"));
