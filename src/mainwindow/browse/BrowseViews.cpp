@@ -122,7 +122,8 @@ TBrowseViews::TBrowseViews(const TBrowseState &state, QTreeView *list, QObject *
             return;
         }
         if (record->Rating > 0) {
-            const int star = std::max(8, box.width() / 12);
+            // Stars end before the album mark's place (34 pixels left of the right edge) at every size.
+            const int star = std::clamp((box.width() - 34 - 7 - 6) / 5, 6, 11);
             const QRect stars(box.left() + 7, box.top() + 7, star * 5, star);
             painter.setRenderHint(QPainter::Antialiasing);
             QPainterPath back;
@@ -312,6 +313,23 @@ void TBrowseViews::FillThumbs()
             m_grid->setInfoText(index, record->Caption);
         }
         m_grid->setBottomText(index, record->FileName);
+    }
+}
+
+void TBrowseViews::RefreshRecord(int index)
+{
+    const TImageFileInfo *record = recordAt(index);
+    if (!record) {
+        return;
+    }
+    if (*m_state.GridFilled && index < m_grid->count()) {
+        if (!record->IsFolder) {
+            m_grid->setInfoText(index, record->Caption);
+        }
+        m_grid->setBottomText(index, record->FileName);
+    }
+    if (index < m_model->ItemCount()) {
+        m_model->RefreshRows(index, index);
     }
 }
 

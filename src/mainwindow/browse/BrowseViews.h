@@ -102,6 +102,8 @@ public:
     void RefillThumbs();
     // Appends every shown entry to the (empty) grid: folders as pictures, files by name.
     void FillThumbs();
+    // A record of the shown list changed (rating, album, caption, turn): its grid texts and list row follow.
+    void RefreshRecord(int index);
     // A W x H frame from a 120 x 120 frame picture: corners kept, edges stretched without filtering, centre
     // black, flattened on the grid's background. Null for a picture of another size.
     static QImage ScaleFrameBitmap(const QImage &picture, int width, int height);

@@ -857,8 +857,18 @@ void ThumbnailGrid::paintCell(QPainter &painter, int index, const QRect &box)
         painter.drawRect(box.adjusted(1, 1, -1, -1));
     }
 
-    const QRect textRect(box.left(), box.bottom() + 3, box.width(), m_geometry.textHeight - 3);
+    // The name may use most of the gap beside its cell: small thumbnails would elide every name alike otherwise.
+    const int spare = std::max(0, m_geometry.columnGap() - 4) / 2;
+    const QRect textRect(box.left() - spare, box.bottom() + 3, box.width() + 2 * spare, m_geometry.textHeight - 3);
     if (!entry.bottomText.isEmpty()) {
+        // A name slightly too long for a small cell is drawn a little smaller before it is elided.
+        QFont font = painter.font();
+        const qreal base = font.pointSizeF();
+        while (base > 0 && font.pointSizeF() > base * 0.8
+            && QFontMetrics(font).horizontalAdvance(entry.bottomText) > textRect.width() - 6) {
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+        }
+        painter.setFont(font);
         const QString text = painter.fontMetrics().elidedText(entry.bottomText, Qt::ElideMiddle, textRect.width() - 6);
         if (selected) {
             const int textWidth = painter.fontMetrics().horizontalAdvance(text) + 8;
@@ -873,6 +883,7 @@ void ThumbnailGrid::paintCell(QPainter &painter, int index, const QRect &box)
             painter.setPen(m_textColor);
         }
         painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, text);
+        painter.setFont(this->font());
     }
 
     if (index == m_current && hasFocus()) {

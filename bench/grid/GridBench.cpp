@@ -1,0 +1,282 @@
+// Opening a big folder in the thumbnail grid, as the main window does it: a real catalogue made from the built
+// template, the folder reader, the grid filled from its report, thumbnails decoded on the pool. Run under X:
+//   xvfb-run -a -s "-screen 0 1600x1000x24" build/<preset>/bench/vimbrel_bench_grid [files] [distinct] [w] [h]
+// Defaults: 10000 files made from 40 distinct 3000 x 2000 JPEG pictures (hard links, so the disk holds 40).
+// Each visit prints: time until the reader's list arrives and the grid is filled, until the first screen of
+// thumbnails is painted with at least one picture, until every thumbnail on screen is painted; then a fling
+// through the whole list one page per 16 ms tick: the slowest step (scroll + paint), how many painted cells were
+// still waiting for their picture; the decoded thumbnails kept at the end and the process's peak memory.
+#include "catalogue/BaseFunc.h"
+#include "catalogue/BaseUnit.h"
+#include "catalogue/ImageFileList.h"
+#include "catalogue/workers/SortObject.h"
+#include "core/FileTypes.h"
+#include "mainwindow/browse/BrowseViews.h"
+#include "mainwindow/browse/FolderSource.h"
+#include "mainwindow/browse/SaveChangedRecords.h"
+#include "platform/db/Connection.h"
+#include "platform/imaging/views/ThumbnailGrid.h"
+#include "support/PictureBuilder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using vimbrel::imaging::ThumbnailGrid;
+
+namespace {
+
+long peakKilobytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+long currentKilobytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+// A photograph-like picture: a sky gradient, a horizon and a few shapes, different for every seed.
+QImage scenery(int width, int height, int seed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, height);
+    sky.setColorAt(0, QColor::fromHsv((seed * 37) % 360, 120, 230));
+    sky.setColorAt(0.6, QColor::fromHsv((seed * 37 + 40) % 360, 60, 250));
+    sky.setColorAt(1, QColor::fromHsv((seed * 53) % 360, 140, 90));
+    painter.fillRect(image.rect(), sky);
+    for (int i = 0; i < 6; ++i) {
+        const int x = (seed * 97 + i * 211) % width;
+        const int y = height / 2 + (seed * 31 + i * 71) % (height / 2);
+        const int r = height / 10 + (i * 53 + seed) % (height / 6);
+        painter.setBrush(QColor::fromHsv((seed * 17 + i * 50) % 360, 160, 120 + i * 20));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPoint(x, y), r, r / 2);
+    }
+    return image;
+}
+
+void makeFolder(const QString &folder, int count, int distinct, int width, int height)
+{
+    QDir().mkpath(folder);
+    QStringList sources;
+    for (int i = 0; i < distinct; ++i) {
+        vimbrel::test::JpegSpec spec = vimbrel::test::jpegSpec(width, height);
+        spec.quality = 85;
+        spec.image = scenery(width, height, i);
+        const QString path = folder + QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+        vimbrel::test::writeJpeg(path, spec);
+        sources.append(path);
+    }
+    for (int i = distinct; i < count; ++i) {
+        const QString path = folder + QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+        if (::link(QFile::encodeName(sources[i % distinct]).constData(), QFile::encodeName(path).constData()) != 0) {
+            QFile::copy(sources[i % distinct], path);
+        }
+    }
+    std::printf("made %s: %d files from %d pictures of %d x %d\n", qPrintable(folder), count, distinct, width, height);
+}
+
+// Times paints of the grid's viewport.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(ThumbnailGrid *grid)
+        : m_grid(grid)
+    {
+        grid->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_grid->viewport() && event->type() == QEvent::Paint && armed) {
+            const QPair<int, int> visible = m_grid->visibleRange();
+            int ready = 0;
+            for (int i = visible.first; i <= visible.second; ++i) {
+                ready += m_grid->isThumbnailReady(i) ? 1 : 0;
+            }
+            const int cells = std::max(0, visible.second - visible.first + 1);
+            if (firstPicture < 0 && ready > 0) {
+                firstPicture = clock.nsecsElapsed() / 1e6;
+            }
+            if (allVisible < 0 && cells > 0 && ready == cells) {
+                allVisible = clock.nsecsElapsed() / 1e6;
+                if (loop) {
+                    loop->quit();
+                }
+            }
+            paintedCells += cells;
+            waitingCells += cells - ready;
+        }
+        return false;
+    }
+
+    bool armed = false;
+    QElapsedTimer clock;
+    double firstPicture = -1;
+    double allVisible = -1;
+    long paintedCells = 0;
+    long waitingCells = 0;
+    QEventLoop *loop = nullptr;
+
+private:
+    ThumbnailGrid *m_grid;
+};
+
+struct Window {
+    TImageFileList source { TImageFileList::OwnsRecords, true };
+    TImageFileList shown { TImageFileList::SharesRecords, true };
+    QStringList gapList, loadingQueue;
+    std::recursive_mutex queueLock;
+    bool sceneFilled = false, gridFilled = false, commandIdle = true;
+    int thumbSize = 120;
+    std::uint8_t sourceKind = 1;
+    QString currentFolder, fileToSelect;
+    TSortObject sort;
+    QWidget widget;
+    QTreeView *list = new QTreeView;
+    std::unique_ptr<TBrowseViews> views;
+    std::unique_ptr<TFolderSource> folder;
+
+    Window()
+    {
+        TBrowseState lists { &source, &shown, &gapList, &loadingQueue, &queueLock, &sceneFilled, &gridFilled,
+            &thumbSize };
+        views = std::make_unique<TBrowseViews>(lists, list);
+        auto *layout = new QVBoxLayout(&widget);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(views->Grid());
+        list->hide();
+        views->SetLoadingLabel(new QLabel(views->Grid()));
+        views->InitThumbView();
+        TFolderSourceState state { &commandIdle, &sourceKind, &currentFolder, &fileToSelect, nullptr };
+        folder = std::make_unique<TFolderSource>(views.get(), lists, state);
+        folder->SortSource = &sort;
+        widget.resize(1400, 900);
+        widget.show();
+    }
+    ~Window()
+    {
+        folder.reset();
+        SaveChangedRecords(source, shown);
+    }
+};
+
+void visit(const char *label, Window &window, const QString &folder)
+{
+    ThumbnailGrid *grid = window.views->Grid();
+    PaintWatch watch(grid);
+    QEventLoop loop;
+    watch.loop = &loop;
+    double listed = -1;
+    QObject::connect(window.folder.get(), &TFolderSource::FolderOpened, &loop,
+        [&] { listed = watch.clock.nsecsElapsed() / 1e6; });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+    guard.start(300'000);
+    watch.clock.start();
+    watch.armed = true;
+    window.folder->OpenFolder(folder, {}, true);
+    loop.exec();
+    const int count = grid->count();
+    const QPair<int, int> visible = grid->visibleRange();
+
+    // A fling through the list: one page per 16 ms tick, each step scrolled and painted at once.
+    watch.paintedCells = 0;
+    watch.waitingCells = 0;
+    watch.loop = nullptr;
+    QScrollBar *bar = grid->verticalScrollBar();
+    double slowest = 0;
+    double total = 0;
+    int steps = 0;
+    QTimer tick;
+    tick.setInterval(16);
+    QEventLoop fling;
+    QObject::connect(&tick, &QTimer::timeout, &fling, [&] {
+        QElapsedTimer step;
+        step.start();
+        bar->setValue(bar->value() + bar->pageStep());
+        grid->viewport()->repaint();
+        const double ms = step.nsecsElapsed() / 1e6;
+        slowest = std::max(slowest, ms);
+        total += ms;
+        ++steps;
+        if (bar->value() >= bar->maximum()) {
+            fling.quit();
+        }
+    });
+    tick.start();
+    fling.exec();
+    tick.stop();
+    // Let the last screen arrive.
+    QEventLoop settle;
+    QObject::connect(grid, &ThumbnailGrid::visibleThumbnailsReady, &settle, &QEventLoop::quit);
+    QObject::connect(&guard, &QTimer::timeout, &settle, &QEventLoop::quit);
+    guard.start(60'000);
+    if (!grid->allVisibleReady()) {
+        settle.exec();
+    }
+
+    std::printf("%s: %d entries, %d cells on screen\n", label, count, visible.second - visible.first + 1);
+    std::printf("  list arrived and grid filled:     %9.1f ms\n", listed);
+    std::printf("  first screen painted with pictures:%8.1f ms\n", watch.firstPicture);
+    std::printf("  every thumbnail on screen painted: %8.1f ms\n", watch.allVisible);
+    std::printf("  fling of %d pages: slowest step %.1f ms, mean %.2f ms; cells painted %ld, of them waiting %ld\n",
+        steps, slowest, steps ? total / steps : 0.0, watch.paintedCells, watch.waitingCells);
+    std::printf("  decoded thumbnails kept at the end: %d\n", grid->readyCount());
+    std::printf("  memory: now %ld MB, peak %ld MB\n", currentKilobytes() / 1024, peakKilobytes() / 1024);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 10'000;
+    const int distinct = argc > 2 ? std::max(1, std::atoi(argv[2])) : 40;
+    const int width = argc > 3 ? std::atoi(argv[3]) : 3000;
+    const int height = argc > 4 ? std::atoi(argv[4]) : 2000;
+    vimbrel::db::Connection::ensureLockFolder();
+    BuildFileTypes();
+
+    QTemporaryDir work;
+    const QString catalogueFile = work.path() + QStringLiteral("/Base.fdb");
+    QFile::copy(QStringLiteral(VIMBREL_TEMPLATE), catalogueFile);
+    QFile::setPermissions(catalogueFile, QFile::ReadOwner | QFile::WriteOwner);
+    const QString folder = work.path() + QStringLiteral("/pictures/");
+    makeFolder(folder, count, distinct, width, height);
+    std::printf("memory before opening: now %ld MB, peak %ld MB\n", currentKilobytes() / 1024,
+        peakKilobytes() / 1024);
+    {
+        TdmDark module(catalogueFile);
+        Window window;
+        visit("first visit (catalogue rows inserted)", window, folder);
+        window.currentFolder.clear();
+        visit("second visit", window, folder);
+    }
+    return 0;
+}
