@@ -55,10 +55,9 @@ TThreadFolderOpening::~TThreadFolderOpening()
 
 void TThreadFolderOpening::Run()
 {
-    if (!Folder.endsWith(QLatin1Char('/'))) {
-        Folder += QLatin1Char('/');
-    }
-    const int catalogId = GetCatalogID(Folder);
+    // A copy of its own: the window may read Folder while the thread runs.
+    m_folder = Folder.endsWith(QLatin1Char('/')) ? Folder : Folder + QLatin1Char('/');
+    const int catalogId = GetCatalogID(m_folder);
     loadRows(catalogId);
     if (Terminated()) {
         return;
@@ -92,8 +91,8 @@ void TThreadFolderOpening::loadRows(int catalogId)
         auto record = std::make_unique<TImageFileInfo>();
         ReadFilesRow(query, record.get());
         record->CatalogID = catalogId;
-        record->FolderPath = Folder;
-        const QString key = Folder + record->FileName;
+        record->FolderPath = m_folder;
+        const QString key = m_folder + record->FileName;
         record->FileTypeIndex = GetFileTypeIndex(key);
         ResultFiles.Add(key, record.release());
         query.next();
@@ -123,11 +122,11 @@ void TThreadFolderOpening::loadRows(int catalogId)
 
 bool TThreadFolderOpening::walkFolder(int catalogId, Walk &walk)
 {
-    const QByteArray nativeFolder = QFile::encodeName(Folder);
+    const QByteArray nativeFolder = QFile::encodeName(m_folder);
     std::unique_ptr<DIR, DirCloser> dir(opendir(nativeFolder.constData()));
     if (!dir) {
         // Removed, unmounted or forbidden: its rows stay for when it comes back.
-        throw folderError(Folder, errno);
+        throw folderError(m_folder, errno);
     }
     const int dirFd = dirfd(dir.get());
     for (;;) {
@@ -138,7 +137,7 @@ bool TThreadFolderOpening::walkFolder(int catalogId, Walk &walk)
         const dirent *entry = readdir(dir.get());
         if (!entry) {
             if (errno != 0) {
-                throw folderError(Folder, errno);
+                throw folderError(m_folder, errno);
             }
             break;
         }
@@ -159,7 +158,7 @@ bool TThreadFolderOpening::walkFolder(int catalogId, Walk &walk)
             isDir = S_ISDIR(info.st_mode);
             isFile = S_ISREG(info.st_mode);
         }
-        const QString path = Folder + name;
+        const QString path = m_folder + name;
         if (isDir) {
             if (!haveStat && fstatat(dirFd, entry->d_name, &info, 0) != 0) {
                 info = {};
@@ -194,7 +193,7 @@ bool TThreadFolderOpening::walkFolder(int catalogId, Walk &walk)
         record->FileSize = static_cast<std::int64_t>(info.st_size);
         record->RowSpacing = 2.0;
         record->CatalogID = catalogId;
-        record->FolderPath = Folder;
+        record->FolderPath = m_folder;
         record->FileDate = GetFileModifiedDate(path);
         record->TypeName = GetUpperExt(name);
         record->Matched = 1;

@@ -14,7 +14,7 @@ public:
     ~TThreadFolderOpening() override;
 
     // Set on the main thread before Start.
-    QString Folder; // the folder to read; a missing trailing "/" is added
+    QString Folder; // the folder to read, ending with "/" (added when missing)
     QString SelectName; // the file to select once shown; for the window, unused here
     bool AutoRotate = false; // "AutoRotateByEXIFInfo": new files take their rotation from the EXIF orientation
 
@@ -23,6 +23,8 @@ protected:
 
 private:
     struct Walk;
+
+    QString m_folder; // Folder with its trailing "/"; the worker thread's own copy
 
     void loadRows(int catalogId);
     bool walkFolder(int catalogId, Walk &walk);
