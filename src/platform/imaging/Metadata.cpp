@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 // exiv2 0.27 hands out std::auto_ptr.
@@ -77,11 +78,82 @@ std::pair<qint64, qint64> fractionOf(double value)
     return { numerator, denominator };
 }
 
+// The IPTC datasets of a JPEG as stored, straight from its Photoshop APP13 segments. exiv2 parses dates and
+// times into typed values whose text differs from what was typed ("143005" comes back as "143005+0000").
+QList<IptcEntry> rawJpegIptc(const QByteArray &file)
+{
+    const auto *data = reinterpret_cast<const Exiv2::byte *>(file.constData());
+    const qsizetype size = file.size();
+    static const char signature[] = "Photoshop 3.0";
+    QByteArray resources;
+    qsizetype at = 2;
+    while (at + 4 <= size && data[at] == 0xff) {
+        const Exiv2::byte marker = data[at + 1];
+        if (marker == 0xff) {
+            ++at; // fill byte
+            continue;
+        }
+        if (marker == 0xd9 || marker == 0xda) {
+            break;
+        }
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) {
+            at += 2;
+            continue;
+        }
+        const qsizetype length = (data[at + 2] << 8) | data[at + 3];
+        if (length < 2 || at + 2 + length > size) {
+            break;
+        }
+        if (marker == 0xed && length >= 16 && std::memcmp(data + at + 4, signature, sizeof signature) == 0) {
+            resources.append(file.mid(at + 4 + qsizetype(sizeof signature), length - 2 - qsizetype(sizeof signature)));
+        }
+        at += 2 + length;
+    }
+    QList<IptcEntry> entries;
+    const Exiv2::byte *record = nullptr;
+    uint32_t header = 0, length = 0;
+    if (resources.isEmpty()
+        || Exiv2::Photoshop::locateIptcIrb(reinterpret_cast<const Exiv2::byte *>(resources.constData()), long(resources.size()),
+               &record, &header, &length)
+            != 0) {
+        return entries;
+    }
+    const Exiv2::byte *p = record + header;
+    const Exiv2::byte *end = p + length;
+    const auto *limit = reinterpret_cast<const Exiv2::byte *>(resources.constData()) + resources.size();
+    if (end > limit) {
+        return {};
+    }
+    while (end - p >= 5 && p[0] == 0x1c) {
+        const int recordNumber = p[1];
+        const int dataset = p[2];
+        std::uint64_t valueLength = (p[3] << 8) | p[4];
+        p += 5;
+        if (valueLength & 0x8000) {
+            const unsigned bytes = valueLength & 0x7fff;
+            if (bytes > 4 || std::uint64_t(end - p) < bytes) {
+                return {};
+            }
+            valueLength = 0;
+            for (unsigned i = 0; i < bytes; ++i) {
+                valueLength = (valueLength << 8) | *p++;
+            }
+        }
+        if (std::uint64_t(end - p) < valueLength) {
+            return {};
+        }
+        entries.append({ recordNumber, dataset, QByteArray(reinterpret_cast<const char *>(p), qsizetype(valueLength)) });
+        p += valueLength;
+    }
+    return entries;
+}
+
 } // namespace
 
 struct Metadata::Data {
     Exiv2::ExifData exif;
     Exiv2::IptcData iptc;
+    QList<IptcEntry> iptcEntries; // what iptc holds, with the values' bytes as stored
     int type = Exiv2::ImageType::none;
     bool hadThumbnailDirectory = false;
 
@@ -91,6 +163,10 @@ struct Metadata::Data {
         exif = image.exifData();
         iptc = image.iptcData();
         type = image.imageType();
+        iptcEntries.clear();
+        for (const auto &datum : iptc) {
+            iptcEntries.append({ int(datum.record()), int(datum.tag()), rawBytes(datum.value()) });
+        }
         hadThumbnailDirectory = false;
         for (const auto &datum : exif) {
             if (datum.groupName() == "Thumbnail") {
@@ -147,6 +223,17 @@ bool Metadata::readFromData(const QByteArray &data, QString *error)
             return fail(error, QStringLiteral("Unknown file format"));
         }
         d->take(*image);
+        if (d->type == Exiv2::ImageType::jpeg && !d->iptcEntries.isEmpty()) {
+            // Take the stored bytes where the datasets are the ones exiv2 found, in the same order.
+            const QList<IptcEntry> raw = rawJpegIptc(data);
+            bool same = raw.size() == d->iptcEntries.size();
+            for (qsizetype i = 0; same && i < raw.size(); ++i) {
+                same = raw[i].record == d->iptcEntries[i].record && raw[i].dataset == d->iptcEntries[i].dataset;
+            }
+            if (same) {
+                d->iptcEntries = raw;
+            }
+        }
         return true;
     } catch (const std::exception &e) {
         *d = Data {};
@@ -306,11 +393,7 @@ int Metadata::orientation() const
 
 QList<IptcEntry> Metadata::iptc() const
 {
-    QList<IptcEntry> entries;
-    for (const auto &datum : d->iptc) {
-        entries.append({ int(datum.record()), int(datum.tag()), rawBytes(datum.value()) });
-    }
-    return entries;
+    return d->iptcEntries;
 }
 
 bool Metadata::setIptc(const QList<IptcEntry> &entries, QString *error)
@@ -333,6 +416,7 @@ bool Metadata::setIptc(const QList<IptcEntry> &entries, QString *error)
         return fail(error, QStringLiteral("IPTC: %1").arg(QString::fromLocal8Bit(e.what())));
     }
     d->iptc = data;
+    d->iptcEntries = entries;
     return true;
 }
 

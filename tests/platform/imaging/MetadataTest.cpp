@@ -100,6 +100,8 @@ TEST(ImagingMetadata, WritesExifAndIptcIntoAJpegWithoutTouchingThePicture)
         { 2, 55, "20080517" },
         { 2, 60, "143005+0100" },
         { 2, 75, "b" },
+        { 2, 30, "2008-05-17" }, // not the standard form: kept as typed
+        { 2, 35, "143005" },
     };
     ASSERT_TRUE(metadata.setIptc(iptc, &error)) << error.toStdString();
     ASSERT_TRUE(metadata.write(path, &error)) << error.toStdString();
