@@ -99,6 +99,10 @@ void Connection::connect()
     IAttachment *attachment = provider->attachDatabase(&status, m_database.toUtf8().constData(),
         static_cast<unsigned>(dpb.size()), reinterpret_cast<const unsigned char *>(dpb.constData()));
     provider->release();
+    if (status.failed() && status.message().find("already opened with engine instance") != std::string::npos) {
+        // The embedded engine lets one process at a time open a file.
+        status.check(fileContext(m_database) + "; another program has this file open: close it there first");
+    }
     status.check(fileContext(m_database));
     m_attachment = attachment;
 }

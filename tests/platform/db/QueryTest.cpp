@@ -4,6 +4,8 @@
 #include "platform/db/Error.h"
 #include "support/TestEnvironment.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -264,6 +266,44 @@ TEST(Connection, MissingFileGivesAClearError)
         EXPECT_NE(std::string(error.what()).find(path.toStdString()), std::string::npos) << error.what();
     }
     EXPECT_FALSE(connection.isConnected());
+}
+
+TEST(Connection, FileHeldByAnotherProcessGivesAClearError)
+{
+    const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+    if (isql.isEmpty()) {
+        GTEST_SKIP() << "isql-fb is not installed";
+    }
+    const QString path = vimbrel::test::makeTempFolder(QStringLiteral("db")) + QStringLiteral("/held.fdb");
+    {
+        Connection creator;
+        creator.setDatabase(path);
+        creator.createDatabase();
+    }
+    Connection::ensureLockFolder(); // the other process shares our lock folder through the environment
+    QProcess holder;
+    holder.start(isql, { QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), path });
+    ASSERT_TRUE(holder.waitForStarted());
+    holder.write("SELECT 'attached' FROM RDB$DATABASE;\n");
+    QByteArray output;
+    while (!output.contains("attached") && holder.waitForReadyRead(30000)) {
+        output += holder.readAllStandardOutput();
+    }
+    ASSERT_TRUE(output.contains("attached")) << output.constData();
+
+    Connection connection;
+    connection.setDatabase(path);
+    try {
+        connection.connect();
+        ADD_FAILURE() << "opened a file another process holds";
+    } catch (const Error &error) {
+        EXPECT_NE(std::string(error.what()).find("another program has this file open"), std::string::npos)
+            << error.what();
+    }
+    holder.closeWriteChannel();
+    EXPECT_TRUE(holder.waitForFinished(30000));
+    connection.connect(); // free again once the other process has gone
+    EXPECT_TRUE(connection.isConnected());
 }
 
 TEST(Connection, QueriesOutlivingTheirConnectionReportIt)
