@@ -1,11 +1,12 @@
 // Opening a big folder in the thumbnail grid, as the main window does it: a real catalogue made from the built
 // template, the folder reader, the grid filled from its report, thumbnails decoded on the pool. Run under X:
-//   xvfb-run -a -s "-screen 0 1600x1000x24" build/<preset>/bench/vimbrel_bench_grid [files] [distinct] [w] [h]
+//   xvfb-run -a -s "-screen 0 1600x1000x24" build/<preset>/bench/vimbrel_bench_grid [files] [distinct] [w] [h] [threads]
 // Defaults: 10000 files made from 40 distinct 3000 x 2000 JPEG pictures (hard links, so the disk holds 40).
 // Each visit prints: time until the reader's list arrives and the grid is filled, until the first screen of
 // thumbnails is painted with at least one picture, until every thumbnail on screen is painted; then a fling
 // through the whole list one page per 16 ms tick: the slowest step (scroll + paint), how many painted cells were
 // still waiting for their picture; the decoded thumbnails kept at the end and the process's peak memory.
+#include "BenchWindow.h"
 #include "catalogue/BaseFunc.h"
 #include "catalogue/BaseUnit.h"
 #include "catalogue/ImageFileList.h"
@@ -58,28 +59,6 @@ long currentKilobytes()
     return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
-// A photograph-like picture: a sky gradient, a horizon and a few shapes, different for every seed.
-QImage scenery(int width, int height, int seed)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient sky(0, 0, 0, height);
-    sky.setColorAt(0, QColor::fromHsv((seed * 37) % 360, 120, 230));
-    sky.setColorAt(0.6, QColor::fromHsv((seed * 37 + 40) % 360, 60, 250));
-    sky.setColorAt(1, QColor::fromHsv((seed * 53) % 360, 140, 90));
-    painter.fillRect(image.rect(), sky);
-    for (int i = 0; i < 6; ++i) {
-        const int x = (seed * 97 + i * 211) % width;
-        const int y = height / 2 + (seed * 31 + i * 71) % (height / 2);
-        const int r = height / 10 + (i * 53 + seed) % (height / 6);
-        painter.setBrush(QColor::fromHsv((seed * 17 + i * 50) % 360, 160, 120 + i * 20));
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(QPoint(x, y), r, r / 2);
-    }
-    return image;
-}
-
 void makeFolder(const QString &folder, int count, int distinct, int width, int height)
 {
     QDir().mkpath(folder);
@@ -87,7 +66,7 @@ void makeFolder(const QString &folder, int count, int distinct, int width, int h
     for (int i = 0; i < distinct; ++i) {
         vimbrel::test::JpegSpec spec = vimbrel::test::jpegSpec(width, height);
         spec.quality = 85;
-        spec.image = scenery(width, height, i);
+        spec.image = benchgrid::scenery(width, height, i);
         const QString path = folder + QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
         vimbrel::test::writeJpeg(path, spec);
         sources.append(path);
@@ -145,46 +124,7 @@ private:
     ThumbnailGrid *m_grid;
 };
 
-struct Window {
-    TImageFileList source { TImageFileList::OwnsRecords, true };
-    TImageFileList shown { TImageFileList::SharesRecords, true };
-    QStringList gapList, loadingQueue;
-    std::recursive_mutex queueLock;
-    bool sceneFilled = false, gridFilled = false, commandIdle = true;
-    int thumbSize = 120;
-    std::uint8_t sourceKind = 1;
-    QString currentFolder, fileToSelect;
-    TSortObject sort;
-    QWidget widget;
-    QTreeView *list = new QTreeView;
-    std::unique_ptr<TBrowseViews> views;
-    std::unique_ptr<TFolderSource> folder;
-
-    Window()
-    {
-        TBrowseState lists { &source, &shown, &gapList, &loadingQueue, &queueLock, &sceneFilled, &gridFilled,
-            &thumbSize };
-        views = std::make_unique<TBrowseViews>(lists, list);
-        auto *layout = new QVBoxLayout(&widget);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(views->Grid());
-        list->hide();
-        views->SetLoadingLabel(new QLabel(views->Grid()));
-        views->InitThumbView();
-        TFolderSourceState state { &commandIdle, &sourceKind, &currentFolder, &fileToSelect, nullptr };
-        folder = std::make_unique<TFolderSource>(views.get(), lists, state);
-        folder->SortSource = &sort;
-        widget.resize(1400, 900);
-        widget.show();
-    }
-    ~Window()
-    {
-        folder.reset();
-        SaveChangedRecords(source, shown);
-    }
-};
-
-void visit(const char *label, Window &window, const QString &folder)
+void visit(const char *label, benchgrid::Window &window, const QString &folder)
 {
     ThumbnailGrid *grid = window.views->Grid();
     PaintWatch watch(grid);
@@ -212,6 +152,8 @@ void visit(const char *label, Window &window, const QString &folder)
     double slowest = 0;
     double total = 0;
     int steps = 0;
+    int slowestStep = -1;
+    int over16 = 0;
     QTimer tick;
     tick.setInterval(16);
     QEventLoop fling;
@@ -221,7 +163,11 @@ void visit(const char *label, Window &window, const QString &folder)
         bar->setValue(bar->value() + bar->pageStep());
         grid->viewport()->repaint();
         const double ms = step.nsecsElapsed() / 1e6;
-        slowest = std::max(slowest, ms);
+        if (ms > slowest) {
+            slowest = ms;
+            slowestStep = steps;
+        }
+        over16 += ms > 16 ? 1 : 0;
         total += ms;
         ++steps;
         if (bar->value() >= bar->maximum()) {
@@ -240,12 +186,24 @@ void visit(const char *label, Window &window, const QString &folder)
         settle.exec();
     }
 
+    // The grid's own painting of a full screen, without the trip to the X server.
+    QImage canvas(grid->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    QElapsedTimer paintClock;
+    paintClock.start();
+    constexpr int kPaints = 20;
+    for (int i = 0; i < kPaints; ++i) {
+        grid->viewport()->render(&canvas);
+    }
+    const double paintMs = paintClock.nsecsElapsed() / 1e6 / kPaints;
+
     std::printf("%s: %d entries, %d cells on screen\n", label, count, visible.second - visible.first + 1);
+    std::printf("  painting one full screen into an image: %.2f ms\n", paintMs);
     std::printf("  list arrived and grid filled:     %9.1f ms\n", listed);
     std::printf("  first screen painted with pictures:%8.1f ms\n", watch.firstPicture);
     std::printf("  every thumbnail on screen painted: %8.1f ms\n", watch.allVisible);
-    std::printf("  fling of %d pages: slowest step %.1f ms, mean %.2f ms; cells painted %ld, of them waiting %ld\n",
-        steps, slowest, steps ? total / steps : 0.0, watch.paintedCells, watch.waitingCells);
+    std::printf("  fling of %d pages: slowest step %.1f ms (step %d), mean %.2f ms, %d steps over 16 ms; cells painted "
+                "%ld, of them waiting for their picture %ld\n",
+        steps, slowest, slowestStep, steps ? total / steps : 0.0, over16, watch.paintedCells, watch.waitingCells);
     std::printf("  decoded thumbnails kept at the end: %d\n", grid->readyCount());
     std::printf("  memory: now %ld MB, peak %ld MB\n", currentKilobytes() / 1024, peakKilobytes() / 1024);
     std::fflush(stdout);
@@ -260,6 +218,7 @@ int main(int argc, char **argv)
     const int distinct = argc > 2 ? std::max(1, std::atoi(argv[2])) : 40;
     const int width = argc > 3 ? std::atoi(argv[3]) : 3000;
     const int height = argc > 4 ? std::atoi(argv[4]) : 2000;
+    const int threads = argc > 5 ? std::atoi(argv[5]) : 0; // decoding threads; 0 keeps the grid's choice
     vimbrel::db::Connection::ensureLockFolder();
     BuildFileTypes();
 
@@ -273,7 +232,10 @@ int main(int argc, char **argv)
         peakKilobytes() / 1024);
     {
         TdmDark module(catalogueFile);
-        Window window;
+        benchgrid::Window window(QSize(1400, 900));
+        if (threads > 0) {
+            window.views->Grid()->setLoaderThreads(threads);
+        }
         visit("first visit (catalogue rows inserted)", window, folder);
         window.currentFolder.clear();
         visit("second visit", window, folder);

@@ -3,6 +3,7 @@
 // detail list under the dark skin. Run under X:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build/<preset>/bench/vimbrel_grid_shots <output folder> [files]
 // Writes grid.png, grid-small.png, grid-scrolled.png and list.png into the output folder.
+#include "BenchWindow.h"
 #include "catalogue/BaseUnit.h"
 #include "catalogue/ImageFileList.h"
 #include "catalogue/workers/SortObject.h"
@@ -37,30 +38,6 @@
 using vimbrel::imaging::ThumbnailGrid;
 
 namespace {
-
-QImage scenery(int width, int height, int seed)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient sky(0, 0, 0, height);
-    sky.setColorAt(0, QColor::fromHsv((seed * 37) % 360, 110, 235));
-    sky.setColorAt(0.55, QColor::fromHsv((seed * 37 + 30) % 360, 50, 250));
-    sky.setColorAt(0.56, QColor::fromHsv((seed * 71) % 360, 120, 120));
-    sky.setColorAt(1, QColor::fromHsv((seed * 71 + 20) % 360, 150, 60));
-    painter.fillRect(image.rect(), sky);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(255, 240, 200));
-    painter.drawEllipse(QPoint(width * ((seed * 13) % 80 + 10) / 100, height / 5), height / 12, height / 12);
-    for (int i = 0; i < 5; ++i) {
-        const int x = (seed * 97 + i * 211) % width;
-        const int y = height * 55 / 100 + (seed * 31 + i * 71) % (height / 3);
-        const int r = height / 8 + (i * 53 + seed) % (height / 6);
-        painter.setBrush(QColor::fromHsv((seed * 17 + i * 50) % 360, 140, 90 + i * 25));
-        painter.drawEllipse(QPoint(x, y), r, r / 2);
-    }
-    return image;
-}
 
 bool waitFor(QObject *sender, const char *signal, int ms)
 {
@@ -97,42 +74,18 @@ int main(int argc, char **argv)
     for (int i = 0; i < count; ++i) {
         const bool portrait = i % 7 == 3;
         vimbrel::test::JpegSpec spec = vimbrel::test::jpegSpec(portrait ? 800 : 1200, portrait ? 1200 : 800);
-        spec.image = scenery(spec.width, spec.height, i);
+        spec.image = benchgrid::scenery(spec.width, spec.height, i);
         spec.quality = 85;
         vimbrel::test::writeJpeg(folder + QStringLiteral("DSC_%1.jpg").arg(i + 1000), spec);
     }
     vimbrel::test::writeFile(folder + QStringLiteral("broken.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not a picture"));
 
     TdmDark module(catalogueFile);
-    TImageFileList source { TImageFileList::OwnsRecords, true };
-    TImageFileList shown { TImageFileList::SharesRecords, true };
-    QStringList gapList, loadingQueue;
-    std::recursive_mutex queueLock;
-    bool sceneFilled = false, gridFilled = false, commandIdle = true;
-    int thumbSize = 120;
-    std::uint8_t sourceKind = 1;
-    QString currentFolder, fileToSelect;
-    TSortObject sort;
-
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Vimbrel"));
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *list = new QTreeView;
-    TBrowseState lists { &source, &shown, &gapList, &loadingQueue, &queueLock, &sceneFilled, &gridFilled, &thumbSize };
-    TBrowseViews views(lists, list);
-    layout->addWidget(views.Grid());
-    layout->addWidget(list);
-    list->hide();
-    auto *loading = new QLabel(views.Grid());
-    loading->setAlignment(Qt::AlignCenter);
-    views.SetLoadingLabel(loading);
-    views.InitThumbView();
-    TFolderSourceState state { &commandIdle, &sourceKind, &currentFolder, &fileToSelect, nullptr };
-    TFolderSource folderSource(&views, lists, state);
-    folderSource.SortSource = &sort;
-    window.resize(1200, 800);
-    window.show();
+    benchgrid::Window window(QSize(1200, 800));
+    TBrowseViews &views = *window.views;
+    TFolderSource &folderSource = *window.folder;
+    TImageFileList &shown = window.shown;
+    QTreeView *list = window.list;
 
     folderSource.OpenFolder(folder, {}, true);
     if (!waitFor(&folderSource, SIGNAL(FolderOpened()), 60000)) {
@@ -165,20 +118,20 @@ int main(int argc, char **argv)
     if (!grid->allVisibleReady()) {
         waitFor(grid, SIGNAL(visibleThumbnailsReady()), 60000);
     }
-    window.grab().save(out + QStringLiteral("/grid.png"));
+    window.widget.grab().save(out + QStringLiteral("/grid.png"));
 
     views.ThumbSizeTrack()->setValue(0);
     waitFor(views.findChild<QTimer *>(QStringLiteral("timerThumbs")), SIGNAL(timeout()), 5000);
     if (!grid->allVisibleReady()) {
         waitFor(grid, SIGNAL(visibleThumbnailsReady()), 60000);
     }
-    window.grab().save(out + QStringLiteral("/grid-small.png"));
+    window.widget.grab().save(out + QStringLiteral("/grid-small.png"));
 
     grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
     if (!grid->allVisibleReady()) {
         waitFor(grid, SIGNAL(visibleThumbnailsReady()), 60000);
     }
-    window.grab().save(out + QStringLiteral("/grid-scrolled.png"));
+    window.widget.grab().save(out + QStringLiteral("/grid-scrolled.png"));
 
     views.Show3DView();
     grid->hide();
@@ -189,8 +142,7 @@ int main(int argc, char **argv)
     QEventLoop settle;
     QTimer::singleShot(200, &settle, &QEventLoop::quit);
     settle.exec();
-    window.grab().save(out + QStringLiteral("/list.png"));
+    window.widget.grab().save(out + QStringLiteral("/list.png"));
     std::printf("wrote %s/{grid,grid-small,grid-scrolled,list}.png\n", qPrintable(out));
-    SaveChangedRecords(source, shown);
     return 0;
 }

@@ -21,6 +21,7 @@ TFolderSource::TFolderSource(TBrowseViews *views, const TBrowseState &lists, con
     , m_lists(lists)
     , m_state(state)
     , m_treeModel(new TFolderTreeModel({}, this))
+    , m_reader(state.FolderReader ? state.FolderReader : &m_ownReader)
 {
 }
 
@@ -144,30 +145,24 @@ void TFolderSource::OpenFolder(const QString &path, const QString &fileToSelect,
     reader->SortSource = SortSource;
     reader->FilterSource = FilterSource;
     reader->AutoRotate = AutoRotate ? AutoRotate() : false;
-    m_reader = std::move(reader);
     m_readerReported = false;
-    if (m_state.FolderReader) {
-        *m_state.FolderReader = m_reader.get();
-    }
-    m_reader->Start();
+    *m_reader = std::move(reader);
+    (*m_reader)->Start();
 }
 
 void TFolderSource::StopFolderOpening()
 {
-    if (!m_reader) {
+    if (!*m_reader) {
         return;
     }
     // Answers a report already waiting as discarded, then waits while serving the reader's calls.
-    m_reader->Stop();
-    m_reader.reset();
-    if (m_state.FolderReader) {
-        *m_state.FolderReader = nullptr;
-    }
+    (*m_reader)->Stop();
+    m_reader->reset();
 }
 
 bool TFolderSource::IsReading() const
 {
-    return m_reader && !m_readerReported && !m_reader->Finished();
+    return *m_reader && !m_readerReported && !(*m_reader)->Finished();
 }
 
 bool TFolderSource::event(QEvent *event)
@@ -182,7 +177,7 @@ bool TFolderSource::event(QEvent *event)
 void TFolderSource::WMFolderOpened(TWorkerReportEvent *report)
 {
     auto *reader = dynamic_cast<TThreadFolderOpening *>(report->Worker());
-    if (!reader || reader != m_reader.get() || reader->Stale()) {
+    if (!reader || reader != m_reader->get() || reader->Stale()) {
         return;
     }
     m_readerReported = true;

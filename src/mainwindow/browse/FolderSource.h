@@ -17,8 +17,8 @@ class TThreadFolderOpening;
 struct TFilterSettings;
 
 namespace vimbrel::workers {
+class ListWorker;
 class TWorkerReportEvent;
-class WorkerThread;
 } // namespace vimbrel::workers
 
 // The main window's small state the folder source changes; every pointer points into the window.
@@ -27,7 +27,8 @@ struct TFolderSourceState {
     std::uint8_t *SourceKind = nullptr; // 1 while the folder source is shown
     QString *CurrentFolder = nullptr; // ends with "/"
     QString *FileToSelect = nullptr; // full path of a file to select when the next list arrives
-    vimbrel::workers::WorkerThread **FolderReader = nullptr; // mirrors the running reader, may be null
+    // The window's slot of the running folder reader (its close stops what is there); null: a slot of our own.
+    std::unique_ptr<vimbrel::workers::ListWorker> *FolderReader = nullptr;
 };
 
 // The folder source: the folder tree chooses a folder, the previous list is written back, a folder reader runs
@@ -103,7 +104,8 @@ private:
     TFolderSourceState m_state;
     TFolderTreeModel *m_treeModel;
     QTreeView *m_tree = nullptr;
-    std::unique_ptr<TThreadFolderOpening> m_reader;
+    std::unique_ptr<vimbrel::workers::ListWorker> m_ownReader;
+    std::unique_ptr<vimbrel::workers::ListWorker> *m_reader; // the slot in use
     bool m_readerReported = false;
     QString m_lastError;
 };

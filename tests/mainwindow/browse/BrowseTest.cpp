@@ -1,5 +1,6 @@
 #include "catalogue/BaseFunc.h"
 #include "catalogue/ImageFileList.h"
+#include "catalogue/workers/ListWorker.h"
 #include "catalogue/workers/SortObject.h"
 #include "core/FileTypes.h"
 #include "core/Helpers.h"
@@ -106,6 +107,7 @@ protected:
         state.SourceKind = &sourceKind;
         state.CurrentFolder = &currentFolder;
         state.FileToSelect = &fileToSelect;
+        state.FolderReader = &folderReader;
         folderSource = std::make_unique<TFolderSource>(views.get(), lists, state);
         folderSource->SortSource = &sortObject;
         folderSource->OnError = [this](const QString &message) { errors.append(message); };
@@ -165,6 +167,7 @@ protected:
     QString fileToSelect;
     TSortObject sortObject;
     QStringList errors;
+    std::unique_ptr<vimbrel::workers::ListWorker> folderReader;
 
     QWidget window;
     QTreeView *list = nullptr;
@@ -399,6 +402,7 @@ TEST_F(Browse, SwitchingFoldersQuicklyLeavesOnlyTheLastFoldersList)
     EXPECT_EQ(source.Count(), 2);
     EXPECT_EQ(views->Grid()->count(), 2);
     EXPECT_FALSE(folderSource->IsReading());
+    ASSERT_TRUE(folderReader); // the window's slot holds the last reader until the next folder or close
     // The same folder again does nothing.
     folderSource->drkTreeFoldersChange();
     EXPECT_EQ(views->Grid()->count(), 2);
