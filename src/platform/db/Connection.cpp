@@ -131,32 +131,20 @@ void Connection::disconnect()
     for (Query *query : m_queries) {
         query->releaseHandles();
     }
-    fb::Status status;
     if (m_readTransaction) {
-        m_readTransaction->commit(&status);
-        if (status.failed()) {
-            m_readTransaction->release();
-        }
-        status.clear();
+        fb::commitOrRollback(m_readTransaction);
         m_readTransaction = nullptr;
     }
     if (m_transaction) {
-        m_transaction->rollback(&status);
-        if (status.failed()) {
-            m_transaction->release();
-        }
-        status.clear();
+        fb::rollback(m_transaction);
         m_transaction = nullptr;
         m_depth = 0;
     }
-    m_attachment->detach(&status);
-    if (status.failed()) {
-        const std::string text = status.message();
-        m_attachment->release();
-        m_attachment = nullptr;
-        throw Error(text + "\n(" + fileContext(m_database) + ")");
-    }
+    const std::string failure = fb::finish(m_attachment, [](auto *h, auto *st) { h->detach(st); });
     m_attachment = nullptr;
+    if (!failure.empty()) {
+        throw Error(failure + "\n(" + fileContext(m_database) + ")");
+    }
 }
 
 ITransaction *Connection::readTransaction()
@@ -208,19 +196,11 @@ void Connection::commit()
         rollback();
         throw Error("The transaction was rolled back by a failed inner unit of work");
     }
-    fb::Status status;
-    m_transaction->commit(&status);
-    if (status.failed()) {
-        const std::string text = status.message();
-        status.clear();
-        m_transaction->rollback(&status);
-        if (status.failed()) {
-            m_transaction->release();
-        }
-        m_transaction = nullptr;
-        throw Error(text + "\n(commit)");
-    }
+    const std::string failure = fb::commitOrRollback(m_transaction);
     m_transaction = nullptr;
+    if (!failure.empty()) {
+        throw Error(failure + "\n(commit)");
+    }
 }
 
 void Connection::rollback()
@@ -239,11 +219,7 @@ void Connection::rollback()
     for (Query *query : m_queries) {
         query->unitEnding();
     }
-    fb::Status status;
-    m_transaction->rollback(&status);
-    if (status.failed()) {
-        m_transaction->release();
-    }
+    fb::rollback(m_transaction);
     m_transaction = nullptr;
 }
 

@@ -175,16 +175,12 @@ std::string Query::context() const
 
 void Query::freePrepared(Prepared &prepared)
 {
-    fb::Status status;
     if (prepared.output) {
         prepared.output->release();
         prepared.output = nullptr;
     }
     if (prepared.statement) {
-        prepared.statement->free(&status);
-        if (status.failed()) {
-            prepared.statement->release();
-        }
+        fb::finish(prepared.statement, [](auto *h, auto *st) { h->free(st); });
         prepared.statement = nullptr;
     }
 }
@@ -207,12 +203,8 @@ void Query::dropCachedStatements(const void *keep)
 
 void Query::releaseHandles()
 {
-    fb::Status status;
     if (m_cursor) {
-        m_cursor->close(&status);
-        if (status.failed()) {
-            m_cursor->release();
-        }
+        fb::close(m_cursor);
         m_cursor = nullptr;
     }
     endOwnTransaction(false);
@@ -445,7 +437,7 @@ void Query::run(bool forResult)
         m_open = false;
         m_rows.clear();
         if (m_cursor) {
-            m_cursor->release();
+            fb::close(m_cursor);
             m_cursor = nullptr;
         }
         endOwnTransaction(false);
@@ -463,23 +455,13 @@ void Query::endOwnTransaction(bool commit)
     }
     ITransaction *transaction = m_transaction;
     m_ownTransaction = false;
-    fb::Status status;
-    if (commit) {
-        transaction->commit(&status);
-        if (!status.failed()) {
-            return;
-        }
-        const std::string text = status.message();
-        status.clear();
-        transaction->rollback(&status);
-        if (status.failed()) {
-            transaction->release();
-        }
-        throw Error(text + "\n(commit of " + context() + ")");
+    if (!commit) {
+        fb::rollback(transaction);
+        return;
     }
-    transaction->rollback(&status);
-    if (status.failed()) {
-        transaction->release();
+    const std::string failure = fb::commitOrRollback(transaction);
+    if (!failure.empty()) {
+        throw Error(failure + "\n(commit of " + context() + ")");
     }
 }
 
@@ -501,11 +483,7 @@ void Query::fetchOne()
     m_spare = std::move(row);
     const bool failed = status.failed();
     const std::string text = failed ? status.message() : std::string();
-    status.clear();
-    m_cursor->close(&status);
-    if (status.failed()) {
-        m_cursor->release();
-    }
+    fb::close(m_cursor);
     m_cursor = nullptr;
     if (failed) {
         throw Error(text + "\n(" + context() + ")");
@@ -554,13 +532,8 @@ int Query::recordCount()
 
 void Query::close()
 {
-    fb::Status status;
     if (m_cursor) {
-        m_cursor->close(&status);
-        if (status.failed()) {
-            m_cursor->release();
-        }
-        status.clear();
+        fb::close(m_cursor);
         m_cursor = nullptr;
     }
     if (m_ownTransaction) {
@@ -642,17 +615,10 @@ QByteArray Query::readBlob(const unsigned char *idBytes) const
     }
     if (status.failed()) {
         const std::string text = status.message();
-        status.clear();
-        blob->close(&status);
-        if (status.failed()) {
-            blob->release();
-        }
+        fb::close(blob);
         throw Error(text + "\n(" + context() + ")");
     }
-    blob->close(&status);
-    if (status.failed()) {
-        blob->release();
-    }
+    fb::close(blob);
     return bytes;
 }
 
