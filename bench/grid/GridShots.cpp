@@ -2,7 +2,7 @@
 // JPEGs (portrait and landscape, some rated, in albums, captioned or turned) opened in the grid and in the
 // detail list under the dark skin. Run under X:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build/<preset>/bench/vimbrel_grid_shots <output folder> [files]
-// Writes grid.png, grid-small.png, grid-scrolled.png and list.png into the output folder.
+// Writes grid.png, grid-small.png, grid-scrolled.png, list.png and error.png into the output folder.
 #include "BenchWindow.h"
 #include "catalogue/BaseUnit.h"
 #include "catalogue/ImageFileList.h"
@@ -143,6 +143,13 @@ int main(int argc, char **argv)
     QTimer::singleShot(200, &settle, &QEventLoop::quit);
     settle.exec();
     window.widget.grab().save(out + QStringLiteral("/list.png"));
-    std::printf("wrote %s/{grid,grid-small,grid-scrolled,list}.png\n", qPrintable(out));
+    // A folder that cannot be read: its error over an empty grid.
+    views.ShowThumbnails();
+    list->hide();
+    grid->show();
+    folderSource.OpenFolder(work.path() + QStringLiteral("/gone/"), {}, true);
+    waitFor(&folderSource, SIGNAL(FolderOpened()), 60000);
+    window.widget.grab().save(out + QStringLiteral("/error.png"));
+    std::printf("wrote %s/{grid,grid-small,grid-scrolled,list,error}.png\n", qPrintable(out));
     return 0;
 }

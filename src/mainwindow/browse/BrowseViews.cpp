@@ -181,6 +181,27 @@ TBrowseViews::~TBrowseViews()
     delete m_sizesMenu;
 }
 
+void TBrowseViews::SetLoadingLabel(QLabel *label)
+{
+    m_loadingLabel = label;
+    if (!label) {
+        return;
+    }
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(palette);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 1.5);
+    label->setFont(font);
+    if (QWidget *over = label->parentWidget()) {
+        label->setGeometry(over->rect());
+        over->installEventFilter(this);
+    }
+}
+
 TImageFileInfo *TBrowseViews::recordAt(int index) const
 {
     const TImageFileList *shown = m_state.ShownFiles;
@@ -466,6 +487,9 @@ void TBrowseViews::listCurrentChanged(const QModelIndex &current, const QModelIn
 
 bool TBrowseViews::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_loadingLabel && watched == m_loadingLabel->parentWidget() && event->type() == QEvent::Resize) {
+        m_loadingLabel->setGeometry(m_loadingLabel->parentWidget()->rect());
+    }
     if (watched == m_list || watched == m_list->viewport()) {
         if (listEvent(event)) {
             return true;

@@ -69,7 +69,8 @@ public:
     QSlider *ThumbSizeTrack() const { return m_track; }
     QMenu *ThumbSizesMenu() const { return m_sizesMenu; }
     // The grid's "Loading..." label (the window's); shown while a list is read.
-    void SetLoadingLabel(QLabel *label) { m_loadingLabel = label; }
+    // The label is laid over its parent whole and lets the mouse through.
+    void SetLoadingLabel(QLabel *label);
     QLabel *LoadingLabel() const { return m_loadingLabel; }
 
     // ---- hooks into the window; any may be left empty ----

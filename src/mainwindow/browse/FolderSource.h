@@ -60,9 +60,10 @@ public:
     std::function<void(bool loading)> OnLoadingState;
     std::function<void(const QString &message)> OnError;
 
-    // Texts of the grid's label while reading and when a folder cannot be read.
+    // Texts of the grid's label while reading and when a folder cannot be read (%1: the reader's message, which
+    // names the folder and the reason).
     QString LoadingText = QStringLiteral("Loading...");
-    QString ErrorText = QStringLiteral("The folder cannot be read: %1");
+    QString ErrorText = QStringLiteral("%1");
 
     // The folder tree: gets the model; its current item is the folder shown.
     void AttachTree(QTreeView *tree);
