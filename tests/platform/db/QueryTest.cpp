@@ -268,6 +268,19 @@ TEST(Connection, MissingFileGivesAClearError)
     EXPECT_FALSE(connection.isConnected());
 }
 
+TEST(Connection, HostPathGoesToAServer)
+{
+    // Nothing listens on port 1: the remote provider answers, not the embedded engine.
+    Connection connection;
+    connection.setDatabase(QStringLiteral("127.0.0.1/1:/srv/catalogue/Base.fdb"));
+    try {
+        connection.connect();
+        FAIL() << "connected to a server that does not exist";
+    } catch (const Error &error) {
+        EXPECT_NE(std::string(error.what()).find("network"), std::string::npos) << error.what();
+    }
+}
+
 TEST(Connection, FileHeldByAnotherProcessGivesAClearError)
 {
     const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
