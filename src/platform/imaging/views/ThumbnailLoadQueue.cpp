@@ -2,14 +2,13 @@
 
 #include "platform/imaging/Imaging.h"
 
-#include <QRunnable>
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <unordered_set>
 
 namespace vimbrel::imaging {
@@ -30,24 +29,32 @@ QImage decodeThumbnailFile(const QString &path, const QSize &box)
 }
 
 struct ThumbnailLoadQueue::Shared {
+    struct Result {
+        quint64 id;
+        QImage image;
+        QSize box;
+    };
+
     std::mutex mutex;
-    std::condition_variable idle;
+    std::condition_variable work; // something queued, or stopping
+    std::condition_variable idle; // a decode ended
     std::deque<Request> queue;
-    // Ids being decoded or whose result is on its way to the owner's thread.
+    std::deque<Result> results;
+    // Ids being decoded or whose result waits for the owner.
     std::unordered_set<quint64> inFlight;
     ThumbnailDecoder decoder = decodeThumbnailFile;
-    int threads = 2;
-    int running = 0;
+    int threads = 2; // decodes allowed at once
+    int decoding = 0;
+    bool wakePosted = false;
+    bool stopping = false;
+    std::vector<std::thread> pool;
 };
 
 ThumbnailLoadQueue::ThumbnailLoadQueue(QObject *parent)
     : QObject(parent)
     , m_shared(std::make_shared<Shared>())
-    , m_pool(new QThreadPool(this))
 {
-    const int ideal = QThread::idealThreadCount();
-    m_shared->threads = std::clamp(ideal - 1, 1, 6);
-    m_pool->setMaxThreadCount(m_shared->threads);
+    m_shared->threads = std::clamp(QThread::idealThreadCount() - 1, 1, 6);
 }
 
 ThumbnailLoadQueue::~ThumbnailLoadQueue()
@@ -55,8 +62,12 @@ ThumbnailLoadQueue::~ThumbnailLoadQueue()
     {
         std::lock_guard lock(m_shared->mutex);
         m_shared->queue.clear();
+        m_shared->stopping = true;
     }
-    m_pool->waitForDone();
+    m_shared->work.notify_all();
+    for (std::thread &thread : m_shared->pool) {
+        thread.join();
+    }
 }
 
 void ThumbnailLoadQueue::setDecoder(ThumbnailDecoder decoder)
@@ -67,13 +78,12 @@ void ThumbnailLoadQueue::setDecoder(ThumbnailDecoder decoder)
 
 void ThumbnailLoadQueue::setThreadCount(int count)
 {
-    count = std::max(1, count);
     {
         std::lock_guard lock(m_shared->mutex);
-        m_shared->threads = count;
+        m_shared->threads = std::max(1, count);
     }
-    m_pool->setMaxThreadCount(count);
-    startRunners();
+    startThreads();
+    m_shared->work.notify_all();
 }
 
 int ThumbnailLoadQueue::threadCount() const
@@ -93,7 +103,8 @@ void ThumbnailLoadQueue::setWanted(std::vector<Request> wanted)
             }
         }
     }
-    startRunners();
+    startThreads();
+    m_shared->work.notify_all();
 }
 
 void ThumbnailLoadQueue::clear()
@@ -117,55 +128,66 @@ int ThumbnailLoadQueue::inFlightCount() const
 void ThumbnailLoadQueue::waitForIdle()
 {
     std::unique_lock lock(m_shared->mutex);
-    m_shared->idle.wait(lock, [this] { return m_shared->queue.empty() && m_shared->running == 0; });
+    m_shared->idle.wait(lock, [this] { return m_shared->queue.empty() && m_shared->decoding == 0; });
 }
 
-void ThumbnailLoadQueue::startRunners()
+void ThumbnailLoadQueue::startThreads()
 {
+    // Threads are made as work first needs them and live as long as the queue; idle ones wait on `work`.
     std::lock_guard lock(m_shared->mutex);
-    while (m_shared->running < m_shared->threads && size_t(m_shared->running) < m_shared->queue.size()) {
-        ++m_shared->running;
+    while (int(m_shared->pool.size()) < m_shared->threads && !m_shared->queue.empty()) {
         std::shared_ptr<Shared> shared = m_shared;
         ThumbnailLoadQueue *receiver = this;
-        m_pool->start([shared, receiver] {
+        m_shared->pool.emplace_back([shared, receiver] {
+            std::unique_lock hold(shared->mutex);
             for (;;) {
-                Request request;
-                ThumbnailDecoder decoder;
-                {
-                    std::lock_guard inner(shared->mutex);
-                    if (shared->queue.empty()) {
-                        --shared->running;
-                        shared->idle.notify_all();
-                        return;
-                    }
-                    request = std::move(shared->queue.front());
-                    shared->queue.pop_front();
-                    shared->inFlight.insert(request.id);
-                    decoder = shared->decoder;
+                shared->work.wait(hold, [&] {
+                    return shared->stopping || (!shared->queue.empty() && shared->decoding < shared->threads);
+                });
+                if (shared->stopping) {
+                    return;
                 }
+                Request request = std::move(shared->queue.front());
+                shared->queue.pop_front();
+                shared->inFlight.insert(request.id);
+                ++shared->decoding;
+                const ThumbnailDecoder decoder = shared->decoder;
+                hold.unlock();
                 QImage image;
                 try {
                     image = decoder(request.path, request.box);
                 } catch (...) {
-                    // A decoder that throws counts as an unreadable file; the pool thread must survive it.
+                    // A decoder that throws counts as an unreadable file; the thread must survive it.
                     image = QImage();
                 }
-                const quint64 id = request.id;
-                const QSize box = request.box;
-                // The receiver outlives every runner (its destructor waits for the pool), and events posted to
-                // it are dropped when it is destroyed.
-                QMetaObject::invokeMethod(
-                    receiver,
-                    [receiver, shared, id, image, box] {
-                        {
-                            std::lock_guard inner(shared->mutex);
-                            shared->inFlight.erase(id);
-                        }
-                        emit receiver->decoded(id, image, box);
-                    },
-                    Qt::QueuedConnection);
+                hold.lock();
+                --shared->decoding;
+                shared->results.push_back({ request.id, std::move(image), request.box });
+                if (!shared->wakePosted) {
+                    // The receiver outlives the threads (its destructor joins them); the call carries no data.
+                    shared->wakePosted = true;
+                    QMetaObject::invokeMethod(receiver, &ThumbnailLoadQueue::deliver, Qt::QueuedConnection);
+                }
+                shared->idle.notify_all();
+                shared->work.notify_one();
             }
         });
+    }
+}
+
+void ThumbnailLoadQueue::deliver()
+{
+    std::deque<Shared::Result> results;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        results.swap(m_shared->results);
+        m_shared->wakePosted = false;
+        for (const Shared::Result &result : results) {
+            m_shared->inFlight.erase(result.id);
+        }
+    }
+    for (const Shared::Result &result : results) {
+        emit decoded(result.id, result.image, result.box);
     }
 }
 

@@ -9,8 +9,6 @@
 #include <memory>
 #include <vector>
 
-class QThreadPool;
-
 namespace vimbrel::imaging {
 
 // Makes a thumbnail of a picture file that fits inside box (aspect kept); a null image when the file cannot be
@@ -22,10 +20,12 @@ using ThumbnailDecoder = std::function<QImage(const QString &path, const QSize &
 // turning).
 QImage decodeThumbnailFile(const QString &path, const QSize &box);
 
-// Decodes thumbnails on a private thread pool in the order of a wanted list that the owner replaces as the
-// screen moves; results come back as signals in the owner's thread. Requests are keyed by an id of the owner's
-// choosing; an id that is being decoded is not queued twice.
-// Lives in the thread that created it; the destructor drops what is queued and waits for decodes in flight.
+// Decodes thumbnails on a small pool of its own threads in the order of a wanted list that the owner replaces as
+// the screen moves; results come back as signals in the owner's thread. Requests are keyed by an id of the
+// owner's choosing; an id that is being decoded is not queued twice. Requests and results pass only through the
+// pool's own mutex (a posted call merely wakes the owner), so ThreadSanitizer sees every hand-over.
+// Lives in the thread that created it; the destructor drops what is queued and joins the threads after the
+// decodes in flight.
 class ThumbnailLoadQueue : public QObject {
     Q_OBJECT
 public:
@@ -57,10 +57,10 @@ signals:
 
 private:
     struct Shared;
-    void startRunners();
+    void startThreads();
+    void deliver();
 
     std::shared_ptr<Shared> m_shared;
-    QThreadPool *m_pool;
 };
 
 } // namespace vimbrel::imaging
