@@ -45,6 +45,12 @@ function(vimbrel_add_test name)
   if(ARG_GUI)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
+  if(VIMBREL_SANITIZE)
+    # The Firebird libraries are not built with the sanitizers: their own leaks and locks stay out of the
+    # reports (the deadlock detector also overflows on the engine's nested locks).
+    list(APPEND env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp"
+      "TSAN_OPTIONS=detect_deadlocks=0:suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
+  endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
   if(labels)
     set_tests_properties(${name} PROPERTIES LABELS "${labels}")
