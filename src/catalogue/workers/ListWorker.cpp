@@ -1,5 +1,7 @@
 #include "catalogue/workers/ListWorker.h"
 
+#include "catalogue/BaseFunc.h"
+
 #include "catalogue/workers/SortObject.h"
 #include "platform/db/Query.h"
 
@@ -62,23 +64,7 @@ bool ListWorker::TakeResults(TImageFileList &source, TImageFileList &shown)
 void ListWorker::ReadFilesRow(const vimbrel::db::Query &query, TImageFileInfo *record)
 {
     record->RowSpacing = 2.0;
-    record->ID = query.field(0).asInteger();
-    record->Caption = query.field(1).asString();
-    record->FileName = query.field(2).asString();
-    record->TypeName = query.field(3).asString();
-    record->CategoryID = query.field(4).asInteger();
-    record->CatalogID = query.field(5).asInteger();
-    record->SetRating(query.field(6).asInteger());
-    record->Angle = query.field(7).asDouble();
-    record->VFliped = query.field(8).asInteger() != 0;
-    record->HFliped = query.field(9).asInteger() != 0;
-    record->Width = query.field(10).asInteger();
-    record->Height = query.field(11).asInteger();
-    record->FileDate = query.field(12).asDateTime();
-    record->FileSize = query.field(13).asInt64();
-    // Rows of an old catalogue lack the custom-order columns: no order.
-    record->FolderIndex = query.fieldCount() > 16 ? query.field(16).asInteger() - 1 : -1;
-    record->AlbumIndex = query.fieldCount() > 17 ? query.field(17).asInteger() - 1 : -1;
+    ReadFileRow(query, record);
 }
 
 bool ListWorker::SortResults()
