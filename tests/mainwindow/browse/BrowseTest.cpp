@@ -532,3 +532,43 @@ TEST_F(Browse, ThumbnailSizeFollowsTheTrackOnceAfterTheLastMove)
     EXPECT_EQ(thumbSize, 160);
     EXPECT_TRUE(views->ThumbSizesMenu()->actions().at(3)->isChecked());
 }
+
+TEST_F(Browse, KeysAndDoubleClicksReachTheirCommands)
+{
+    const QString path = makeFolder(QStringLiteral("keys"), { "a.jpg", "b.jpg" }, { "sub" });
+    open(path);
+    QStringList calls;
+    views->OnShowFullscreen = [&] { calls.append(QStringLiteral("fullscreen")); };
+    views->OnOpenFolder = [&](const QString &folder) { calls.append(QStringLiteral("open ") + folder); };
+    views->OnOpenParentFolder = [&] { calls.append(QStringLiteral("parent")); };
+    views->OnDeleteFiles = [&] { calls.append(QStringLiteral("delete")); };
+    views->OnRenameFile = [&] { calls.append(QStringLiteral("rename")); };
+    QList<int> focused;
+    views->OnFocusMoved = [&](int index) { focused.append(index); };
+
+    // Grid: double click and Return open what they are on.
+    ThumbnailGrid *grid = views->Grid();
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(1).center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(0).center());
+    grid->setCurrentIndex(2);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(calls, (QStringList { "open " + path + "sub", "parent", "fullscreen" }));
+
+    // List: arrows move the focus (and the 3D view with it), not beyond either end; the other keys run commands.
+    calls.clear();
+    views->Show3DView();
+    list->setFocus();
+    list->selectionModel()->setCurrentIndex(views->ListModel()->index(2, 0), QItemSelectionModel::ClearAndSelect);
+    focused.clear();
+    for (Qt::Key key : { Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left }) {
+        QTest::keyClick(list, key);
+    }
+    EXPECT_EQ(focused, (QList<int> { 3, 2, 1, 0 }));
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    EXPECT_TRUE(shown.Objects(0)->Focused);
+    EXPECT_FALSE(shown.Objects(3)->Focused);
+    for (Qt::Key key : { Qt::Key_Space, Qt::Key_Delete, Qt::Key_F2 }) {
+        QTest::keyClick(list, key);
+    }
+    EXPECT_EQ(calls, (QStringList { "fullscreen", "delete", "rename" }));
+}
