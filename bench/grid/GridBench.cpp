@@ -196,7 +196,17 @@ void visit(const char *label, benchgrid::Window &window, const QString &folder)
     }
     const double paintMs = paintClock.nsecsElapsed() / 1e6 / kPaints;
 
+    // Select All in the grid while the detail list holds the list too: every record, row and thumbnail follows.
+    window.views->Show3DView();
+    window.views->ShowThumbnails();
+    QElapsedTimer selectClock;
+    selectClock.start();
+    window.views->aSelectAllExecute();
+    const double selectAllMs = selectClock.nsecsElapsed() / 1e6;
+    window.views->aSelectNoneExecute();
+
     std::printf("%s: %d entries, %d cells on screen\n", label, count, visible.second - visible.first + 1);
+    std::printf("  select all in the grid, the detail list following: %.1f ms\n", selectAllMs);
     std::printf("  painting one full screen into an image: %.2f ms\n", paintMs);
     std::printf("  list arrived and grid filled:     %9.1f ms\n", listed);
     std::printf("  first screen painted with pictures:%8.1f ms\n", watch.firstPicture);

@@ -140,6 +140,7 @@ TBrowseViews::TBrowseViews(const TBrowseState &state, QTreeView *list, QObject *
     connect(m_grid, &ThumbnailGrid::activated, this, &TBrowseViews::ieMViewDblClick);
     connect(m_grid, &ThumbnailGrid::mouseReleased, this, &TBrowseViews::ieMViewMouseUp);
     connect(m_grid, &ThumbnailGrid::selectionChanged, this, [this] {
+        flushGridSelection();
         if (!m_3DShown) {
             emit SelectionChanged();
         }
@@ -592,13 +593,49 @@ void TBrowseViews::gridSelectionChanged(int index, bool selected)
     if (!record) {
         return;
     }
+    record->Selected = selected;
     if (*m_state.SceneFilled && index < m_model->ItemCount()) {
-        // The list's own handler marks the record.
-        Guard guard(*this);
-        m_list->selectionModel()->select(m_model->index(index, 0),
-            (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
-    } else {
-        record->Selected = selected;
+        // Copied to the list when the grid's change (or batch) ends: one selection of ranges, not one per row.
+        m_pendingList[index] = selected;
+    }
+}
+
+void TBrowseViews::flushGridSelection()
+{
+    if (m_pendingList.empty()) {
+        return;
+    }
+    QItemSelection on;
+    QItemSelection off;
+    const int last = TDetailListModel::ColumnCount - 1;
+    // Rows come in order: neighbours with the same state make one range.
+    int first = -1;
+    int previous = -1;
+    bool state = false;
+    const auto close = [&] {
+        if (first >= 0) {
+            (state ? on : off).select(m_model->index(first, 0), m_model->index(previous, last));
+        }
+    };
+    for (const auto &[row, selected] : m_pendingList) {
+        if (row >= m_model->ItemCount()) {
+            break;
+        }
+        if (first < 0 || row != previous + 1 || selected != state) {
+            close();
+            first = row;
+            state = selected;
+        }
+        previous = row;
+    }
+    close();
+    m_pendingList.clear();
+    Guard guard(*this);
+    if (!off.isEmpty()) {
+        m_list->selectionModel()->select(off, QItemSelectionModel::Deselect);
+    }
+    if (!on.isEmpty()) {
+        m_list->selectionModel()->select(on, QItemSelectionModel::Select);
     }
 }
 

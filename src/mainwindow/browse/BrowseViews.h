@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <mutex>
 #include <utility>
 
@@ -153,6 +154,7 @@ private:
 
     TImageFileInfo *recordAt(int index) const;
     void gridSelectionChanged(int index, bool selected);
+    void flushGridSelection();
     void listSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
     void listCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
     void listModelReset();
@@ -170,6 +172,8 @@ private:
     QLabel *m_loadingLabel = nullptr;
     bool m_3DShown = false;
     bool m_syncGuard = false;
+    // Grid selection changes waiting to be copied to the list, by row (the last state wins).
+    std::map<int, bool> m_pendingList;
 
     QImage m_folderPicture;
     QImage m_folderUpPicture;
