@@ -90,8 +90,7 @@ TEST(EnglishLanguageFile, HoldsEveryTextOfTheProgramAndNoOther)
     EXPECT_EQ(file.readString(u"Options", u"LangDesc"), u"English");
     const QString hint = QStringLiteral("; run this test with VIMBREL_WRITE_ENGLISH_LNG=1 to write it anew");
     const QStringList missing = LangDefaults::missingFrom(file);
-    EXPECT_TRUE(missing.isEmpty()) << "English.lng lacks or differs in: "
-                                   << (missing.join(u' ') + hint).toStdString();
+    EXPECT_TRUE(missing.isEmpty()) << "English.lng lacks or differs in: " << (missing.join(u' ') + hint).toStdString();
     const QStringList stale = staleIn(file);
     EXPECT_TRUE(stale.isEmpty()) << "English.lng holds texts the program no longer has: "
                                  << (stale.join(u' ') + hint).toStdString();
