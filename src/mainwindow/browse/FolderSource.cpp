@@ -68,7 +68,8 @@ void TFolderSource::OpenFileFromCommandLine(const QString &file)
 
 void TFolderSource::drkTreeFoldersChange()
 {
-    if (!m_tree || !m_tree->currentIndex().isValid()) {
+    // The tree may have been given another model since (the window's own tests do): only our folders count.
+    if (!m_tree || !m_tree->currentIndex().isValid() || m_tree->currentIndex().model() != m_treeModel) {
         return;
     }
     const QString path = m_treeModel->PathOf(m_tree->currentIndex());
