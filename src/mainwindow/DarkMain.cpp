@@ -9,9 +9,15 @@
 #include "core/Language.h"
 #include "mainwindow/FileNameEdit.h"
 #include "mainwindow/SelectBase.h"
+#include "mainwindow/browse/BrowseViews.h"
+#include "mainwindow/browse/DetailListModel.h"
+#include "mainwindow/browse/FolderSource.h"
+#include "mainwindow/browse/SaveChangedRecords.h"
+#include "platform/imaging/views/ThumbnailGrid.h"
 #include "mainwindow/Splash.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/MessageReceiver.h"
+#include "platform/skin/MessageBox.h"
 #include "platform/skin/SkinManager.h"
 
 #include <QAction>
@@ -751,7 +757,7 @@ void TfrmDark::FormCreate()
     if (m_selectBase) {
         m_selectBase->SetHistoryItems(m_selectBase->HistoryItems() + m_settings.DataBaseNames);
     }
-    // Preparing the thumbnail grid is the grid's own step.
+    InitThumbView();
     cbAutoSaveEXIF->setChecked(m_settings.AutoSaveEXIF);
     cbAutoSaveIPTC->setChecked(m_settings.AutoSaveIPTC);
 
@@ -862,9 +868,9 @@ void TfrmDark::FormShow()
             SelectByPath(m_settings.CrrSelection);
         }
     } else {
-        FileToSelect = m_commandLineArgument;
-        // The folder source opens the folder of FileToSelect when it sets the folder tree to it.
+        // The folder source opens the file's folder with the file selected when it sets the folder tree to it.
         CurrentFolder.clear();
+        FolderSource->OpenFileFromCommandLine(m_commandLineArgument);
     }
     // 6. and 7. The EXIF editor and the update check connect themselves.
     UpdateCaption();
@@ -882,8 +888,8 @@ void TfrmDark::FormClose()
         return;
     }
     m_closed = true;
-    // 1. Changed records are written back here by SaveChangedRecords(SourceFiles, ShownFiles) once the detail
-    // list's code joins this window; until then the lists keep their records (nothing changes them).
+    // 1.
+    SaveChangedRecords();
     // 2. and 3.
     StopWorkers();
 }
@@ -1215,6 +1221,9 @@ void TfrmDark::titleButtonsItems0Click()
     }
     pnlCenter->setCurrentWidget(pnlThumbs);
     pnlBottom->hide();
+    if (Browse) {
+        Browse->ShowThumbnails();
+    }
 }
 
 void TfrmDark::titleButtonsItems1Click()
@@ -1225,6 +1234,9 @@ void TfrmDark::titleButtonsItems1Click()
     pnlBottom->show();
     const int total = std::max(splitMain->height(), m_upHeight + 100);
     splitMain->setSizes({ m_upHeight, total - m_upHeight });
+    if (Browse) {
+        Browse->Show3DView();
+    }
 }
 
 void TfrmDark::pnlButtonsResize()
@@ -1339,6 +1351,9 @@ void TfrmDark::ApplyLanguage()
     cbUseFilter->setText(caption(111, "Use Filter"));
     m_loadingText = caption(1300, "Loading...");
     lblThumbsLoading->setText(m_loadingText);
+    if (FolderSource) {
+        FolderSource->LoadingText = m_loadingText;
+    }
     titleButtonsItems0->setText(caption(1350, "Thumbnails"));
     titleButtonsItems1->setText(caption(1351, "3D View"));
     databaseMenu->setTitle(caption(2300, "Database"));
@@ -1349,6 +1364,9 @@ void TfrmDark::ApplyLanguage()
     cbAutoSaveIPTC->setText(caption(2550, "Auto save"));
     aJoinOnFacebook->setText(caption(3350, "Join us on Facebook"));
     m_folderText = GetLangText(kLangStrings, 12, QStringLiteral("[Folder]"));
+    if (Browse) {
+        Browse->ListModel()->FolderText = m_folderText;
+    }
 
     const int sortIndex = comboSortImages->currentIndex();
     const char *keys[] = { "Name", "Type", "Dimensions", "Size", "Date", "Rating" };
@@ -1373,4 +1391,80 @@ void TfrmDark::ApplyLanguage()
     pcLeft->setCurrentIndex(current[0]);
     pcRight->setCurrentIndex(current[1]);
     UpdatePanelHeaders();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The browsing views and the folder source
+
+void TfrmDark::InitThumbView()
+{
+    TBrowseState lists;
+    lists.SourceFiles = &SourceFiles;
+    lists.ShownFiles = &ShownFiles;
+    lists.GapList = &GapList;
+    lists.LoadingQueue = &LoadingQueue;
+    lists.LoadingQueueLock = &LoadingQueueLock;
+    lists.SceneFilled = &SceneFilled;
+    lists.GridFilled = &GridFilled;
+    lists.ThumbSize = &m_settings.ThumbSize;
+    Browse = std::make_unique<TBrowseViews>(lists, drkListFiles);
+    ieMViewHost->layout()->addWidget(Browse->Grid());
+    Browse->SetLoadingLabel(lblThumbsLoading);
+    lblThumbsLoading->raise();
+    tbThumbsSel->addWidget(Browse->ThumbSizeTrack());
+    btnThumbSizes->setMenu(Browse->ThumbSizesMenu());
+    btnThumbSizes->setPopupMode(QToolButton::InstantPopup);
+    btnThumbSizes->setEnabled(true);
+    // Errors may arise while a view paints: shown once the paint is over.
+    const auto showError = [this](const QString &message) {
+        QMetaObject::invokeMethod(
+            this, [this, message] { vimbrel::skin::showMessage(this, QMessageBox::Warning, message); },
+            Qt::QueuedConnection);
+    };
+    Browse->OnError = showError;
+    Browse->OnOpenFolder = [this](const QString &path) { FolderSource->SetFolderTreePath(path); };
+    Browse->OnOpenParentFolder = [this] {
+        const QModelIndex parent = drkTreeFolders->currentIndex().parent();
+        if (parent.isValid()) {
+            drkTreeFolders->setCurrentIndex(parent);
+        }
+    };
+    Browse->InitThumbView();
+
+    TFolderSourceState state;
+    state.CommandIdle = &CommandIdle;
+    state.SourceKind = &SourceKind;
+    state.CurrentFolder = &CurrentFolder;
+    state.FileToSelect = &FileToSelect;
+    state.FolderReader = &FolderReader;
+    FolderSource = std::make_unique<TFolderSource>(Browse.get(), lists, state);
+    FolderSource->SortSource = SortObject.get();
+    FolderSource->AutoRotate = [this] { return m_settings.AutoRotateByEXIFInfo; };
+    FolderSource->OnError = showError;
+    FolderSource->StopDbRequest = [this] {
+        if (DatabaseRequest) {
+            DatabaseRequest->Stop();
+            DatabaseRequest.reset();
+        }
+    };
+    FolderSource->OnFolderChanging = [this](const QString &path) {
+        // The sort arrows and the sort box follow with the sorting commands.
+        SortObject->Context = 1;
+        m_settings.SelectionType = 0;
+        if (FolderNavHistory->AddPath(path, drkTreeFolders->currentIndex().internalPointer())) {
+            FolderNavHistory->GoForward();
+        }
+        aPrevHistory->setEnabled(FolderNavHistory->CanBack());
+        aNextHistory->setEnabled(FolderNavHistory->CanForward());
+    };
+    FolderSource->OnFolderChanged = [this] { UpdateCaption(); };
+    FolderSource->AttachTree(drkTreeFolders);
+}
+
+void TfrmDark::SaveChangedRecords()
+{
+    const TSaveReport report = ::SaveChangedRecords(SourceFiles, ShownFiles);
+    if (report.Failed > 0) {
+        vimbrel::skin::showMessage(this, QMessageBox::Warning, SaveFailureText(report));
+    }
 }

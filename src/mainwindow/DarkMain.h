@@ -36,6 +36,8 @@ class TSortObject;
 class THistoryList;
 class TCash;
 class TThreadLoading;
+class TBrowseViews;
+class TFolderSource;
 
 namespace vimbrel::workers {
 class ListWorker;
@@ -111,6 +113,15 @@ public:
     std::uint8_t CategoryDelAnswer = 1;
     std::uint8_t SearchDelAnswer = 1;
     std::uint8_t ImageBoardDelAnswer = 1;
+
+    // The thumbnail grid, the detail list and the selection kept in step between them; the folder source with the
+    // folder tree and its reader (in FolderReader). Made by InitThumbView; declared after the state they point
+    // into, so they go first.
+    std::unique_ptr<TBrowseViews> Browse;
+    std::unique_ptr<TFolderSource> FolderSource;
+    // Writes the changed records of SourceFiles to the catalogue and frees every record of both lists; a failure is
+    // shown once.
+    void SaveChangedRecords();
 
     // The settings as read at creation; the options and the window's commands change them in memory.
     vimbrel::mainwindow::MainSettings &Settings() { return m_settings; }
@@ -293,6 +304,7 @@ private:
     void ApplySortModes();
     void StoreSortModes();
     void StopWorkers();
+    void InitThumbView();
     QAbstractItemView *SelectionTree(int selectionType) const;
 
     // One side panel with its page control, command strip and splitter.
