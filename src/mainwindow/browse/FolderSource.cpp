@@ -83,7 +83,9 @@ void TFolderSource::drkTreeFoldersChange()
         OnFolderChanging(path);
     }
     *m_state.CurrentFolder = path;
-    OpenFolder(path, *m_state.FileToSelect, QFileInfo(path).isDir());
+    // Read even when the folder vanished since the tree listed it: the reader then reports why, where no reader
+    // would leave the loading state on for good.
+    OpenFolder(path, *m_state.FileToSelect, true);
     m_state.FileToSelect->clear();
     *m_state.CommandIdle = true;
     if (OnFolderChanged) {
@@ -133,6 +135,8 @@ void TFolderSource::OpenFolder(const QString &path, const QString &fileToSelect,
     showLoading(LoadingText);
     reportSaveFailures(saved);
     if (!start) {
+        // Nothing will arrive: no loading state.
+        showLoading({});
         return;
     }
     StopFolderOpening();
