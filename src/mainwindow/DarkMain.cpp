@@ -27,6 +27,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -1459,6 +1460,15 @@ void TfrmDark::InitThumbView()
     };
     FolderSource->OnFolderChanged = [this] { UpdateCaption(); };
     FolderSource->AttachTree(drkTreeFolders);
+    // "Open Directory...": the chosen folder is set in the folder tree, which opens it.
+    aDVOpenDir->setEnabled(true);
+    connect(aDVOpenDir, &QAction::triggered, this, [this] {
+        const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Choose Directory"),
+            CurrentFolder.isEmpty() ? QDir::homePath() : CurrentFolder, QFileDialog::ShowDirsOnly);
+        if (!folder.isEmpty()) {
+            FolderSource->SetFolderTreePath(folder);
+        }
+    });
 }
 
 void TfrmDark::SaveChangedRecords()
