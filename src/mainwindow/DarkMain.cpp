@@ -172,6 +172,33 @@ void setSortMode(TSortObject &sort, int mode)
     sort.SetAscending(mode < 6);
 }
 
+// The application-wide key hook: a key released while the thumbnail grid has the keyboard focus refreshes File
+// Info for the grid's selection. The event always goes on to be handled normally.
+class AppMessageFilter : public QObject {
+public:
+    explicit AppMessageFilter(TfrmDark *window)
+        : QObject(window)
+        , m_window(window)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyRelease && m_window->Browse) {
+            QWidget *grid = m_window->Browse->Grid();
+            // Only where the event is delivered, not again as it travels up to the grid's parents.
+            if (watched == grid && grid->hasFocus() && m_window->Browse->OnRefreshFileInfo) {
+                m_window->Browse->OnRefreshFileInfo();
+            }
+        }
+        return false;
+    }
+
+private:
+    TfrmDark *m_window;
+};
+
 } // namespace
 
 TfrmDark::TfrmDark(TfrmSplash *splash, TfrmSelectBase *selectBase, const QString &commandLineArgument,
@@ -325,6 +352,22 @@ void TfrmDark::BuildMenus()
     tbFiles->addAction(aPrevHistory);
     tbFiles->addAction(aNextHistory);
     tbFiles->addAction(aUp);
+    tbBack = qobject_cast<QToolButton *>(tbFiles->widgetForAction(aPrevHistory));
+    tbForward = qobject_cast<QToolButton *>(tbFiles->widgetForAction(aNextHistory));
+    tbUp = qobject_cast<QToolButton *>(tbFiles->widgetForAction(aUp));
+    tbBack->setObjectName(QStringLiteral("tbBack"));
+    tbForward->setObjectName(QStringLiteral("tbForward"));
+    tbUp->setObjectName(QStringLiteral("tbUp"));
+    PrevMenu = new QMenu(this);
+    PrevMenu->setObjectName(QStringLiteral("PrevMenu"));
+    NextMenu = new QMenu(this);
+    NextMenu->setObjectName(QStringLiteral("NextMenu"));
+    tbBack->setMenu(PrevMenu);
+    tbForward->setMenu(NextMenu);
+    tbBack->setPopupMode(QToolButton::MenuButtonPopup);
+    tbForward->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(PrevMenu, &QMenu::aboutToShow, this, &TfrmDark::PrevMenuPopup);
+    connect(NextMenu, &QMenu::aboutToShow, this, &TfrmDark::NextMenuPopup);
     tbFiles->addSeparator();
     tbFiles->addAction(aDVOpenDir);
     tbFiles->addAction(aOptions);
@@ -709,7 +752,8 @@ void TfrmDark::FormCreate()
     // 4. The 3D view's loading-text pulse belongs to the 3D view. No folder reader and no database request.
     FolderReader.reset();
     DatabaseRequest.reset();
-    // 5.
+    // 5. Key releases anywhere reach the hook that keeps File Info in step with the grid.
+    qApp->installEventFilter(new AppMessageFilter(this));
     SortObject = std::make_unique<TSortObject>();
     // 6.
     SceneFilled = false;
@@ -801,8 +845,7 @@ void TfrmDark::FormCreate()
     ApplySortModes();
     SourceKind = m_settings.SelectionType == 0 ? 1 : 0;
     SortObject->Context = SourceKind;
-    aPrevHistory->setEnabled(FolderNavHistory->CanBack());
-    aNextHistory->setEnabled(FolderNavHistory->CanForward());
+    UpdateHistoryButtons(*FolderNavHistory);
 
     // 15. The 3D view sets up its GL panel, outline font and texture limit here.
     Status(3, "Initializing graphics...");
@@ -875,6 +918,8 @@ void TfrmDark::FormShow()
     }
     // 6. and 7. The EXIF editor and the update check connect themselves.
     UpdateCaption();
+    // Later starts handed over their files while this one started: they come after its own selection.
+    StartMessageHandling();
 }
 
 void TfrmDark::closeEvent(QCloseEvent *event)
@@ -949,6 +994,9 @@ void TfrmDark::AdoptMessageReceiver(vimbrel::shell::MessageReceiver *receiver)
     m_receiver = receiver;
     if (receiver) {
         receiver->setParent(this);
+        if (m_shown) {
+            StartMessageHandling();
+        }
     }
 }
 
@@ -1430,6 +1478,9 @@ void TfrmDark::InitThumbView()
             drkTreeFolders->setCurrentIndex(parent);
         }
     };
+    connect(aPrevHistory, &QAction::triggered, this, &TfrmDark::aPrevHistoryExecute);
+    connect(aNextHistory, &QAction::triggered, this, &TfrmDark::aNextHistoryExecute);
+    connect(aUp, &QAction::triggered, this, &TfrmDark::aUpExecute);
     Browse->InitThumbView();
 
     TFolderSourceState state;
@@ -1455,8 +1506,7 @@ void TfrmDark::InitThumbView()
         if (FolderNavHistory->AddPath(path, drkTreeFolders->currentIndex().internalPointer())) {
             FolderNavHistory->GoForward();
         }
-        aPrevHistory->setEnabled(FolderNavHistory->CanBack());
-        aNextHistory->setEnabled(FolderNavHistory->CanForward());
+        UpdateHistoryButtons(*FolderNavHistory);
     };
     FolderSource->OnFolderChanged = [this] { UpdateCaption(); };
     FolderSource->AttachTree(drkTreeFolders);

@@ -29,6 +29,7 @@ class QToolButton;
 class QTreeView;
 class QTreeWidget;
 class QAbstractItemView;
+class QModelIndex;
 
 class TfrmSplash;
 class TfrmSelectBase;
@@ -44,6 +45,7 @@ class ListWorker;
 }
 namespace vimbrel::shell {
 class MessageReceiver;
+struct InstanceMessage;
 }
 
 // The main window: owns the state the browsing sources, the views and the workers share (record lists, sort
@@ -127,10 +129,34 @@ public:
     vimbrel::mainwindow::MainSettings &Settings() { return m_settings; }
     const vimbrel::mainwindow::MainSettings &Settings() const { return m_settings; }
 
-    // Takes the receiver of later starts' messages as a child. Until the handling of those messages is set up
-    // by its own code, the receiver keeps them (received()).
+    // Takes the receiver of later starts' messages as a child. Until this window has been shown the receiver
+    // keeps them; the first show handles the kept ones, oldest first, and every later one as it arrives.
     void AdoptMessageReceiver(vimbrel::shell::MessageReceiver *receiver);
     vimbrel::shell::MessageReceiver *MessageReceiver() const { return m_receiver; }
+
+    // ---- Messages from outside (main thread) ----
+    // Runs the handler of the message's number; other numbers are ignored.
+    void HandleInstanceMessage(const vimbrel::shell::InstanceMessage &message);
+    // A later start's file: the window comes to the front and the file's folder opens in the folder source with
+    // the file selected; the folder shown is read again. A path that is not absolute or whose folder does not
+    // exist opens nothing.
+    void WMCopyData(const vimbrel::shell::InstanceMessage &message);
+    // Reads the shown folder again (folders made or removed under it too); only in the folder source and while
+    // no command of this window runs (CommandIdle).
+    void WMFolderRefresh();
+
+    // ---- History commands ----
+    // Back, forward and up act on the history and tree of the current source; nothing in other sources.
+    void aPrevHistoryExecute();
+    void aNextHistoryExecute();
+    void aUpExecute();
+    // Fill the back and forward drop-down menus from the current source's history when they open.
+    void PrevMenuPopup();
+    void NextMenuPopup();
+    // A menu item: its entry becomes current and the tree selects it.
+    void FolderHistoryItemClick(int index);
+    // Enabled states and hints of the back, forward and up commands from a history.
+    void UpdateHistoryButtons(THistoryList &history);
 
     // ---- Settings helpers ----
     // Captions of the selected node of the folder tree (0) or album tree (1) and its ancestors, root first, joined
@@ -187,6 +213,12 @@ public:
     QAction *titleButtonsItems1; // "3D View"
 
     QToolBar *tbFiles;
+    // The tool bar's buttons of the three history commands; back and forward have drop-down menus.
+    QToolButton *tbBack;
+    QToolButton *tbForward;
+    QToolButton *tbUp;
+    QMenu *PrevMenu;
+    QMenu *NextMenu;
     QWidget *pnlUp;
     QSplitter *splitMain;
     QSplitter *splitLeft;
@@ -305,6 +337,10 @@ private:
     void StoreSortModes();
     void StopWorkers();
     void InitThumbView();
+    void StartMessageHandling();
+    void FillHistoryMenu(QMenu *menu, bool back);
+    // The folder tree's item of a folder path (listing the levels on the way); invalid when no root holds it.
+    QModelIndex FolderTreeIndex(const QString &path) const;
     QAbstractItemView *SelectionTree(int selectionType) const;
 
     // One side panel with its page control, command strip and splitter.

@@ -1,0 +1,317 @@
+// The main window over a real catalogue and real folders: messages from later starts and from outside, the key
+// hook for File Info, and the history commands.
+#include "core/HistoryList.h"
+#include "mainwindow/DarkMain.h"
+#include "mainwindow/SelectBase.h"
+#include "mainwindow/Splash.h"
+#include "mainwindow/browse/BrowseViews.h"
+#include "mainwindow/browse/FolderSource.h"
+#include "mainwindow/browse/FolderTreeModel.h"
+#include "platform/imaging/views/ThumbnailGrid.h"
+#include "platform/registry/Registry.h"
+#include "platform/shell/InstanceMessage.h"
+#include "platform/shell/MessageReceiver.h"
+#include "support/PictureBuilder.h"
+#include "support/TempCatalogue.h"
+#include "support/TestEnvironment.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+using vimbrel::mainwindow::MainSettings;
+using vimbrel::registry::Registry;
+using vimbrel::shell::InstanceMessage;
+using vimbrel::shell::MessageReceiver;
+
+namespace {
+
+QStringList shownNames(const TImageFileList &list)
+{
+    QStringList out;
+    for (const auto &entry : list) {
+        out.append(entry.Info->FileName);
+    }
+    return out;
+}
+
+class DarkWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        catalogue.open();
+        Registry registry;
+        registry.deleteKey(QString::fromLatin1(MainSettings::kKey));
+        registry.openKey(QString::fromLatin1(MainSettings::kKey), true);
+        registry.writeString(u"DataBaseFileName", catalogue.path());
+        // The thumbnail grid, which selects the file handed over.
+        registry.writeBool(u"Is3DViewVisible", false);
+        registry.closeKey();
+        registry.flush();
+        root = vimbrel::test::makeTempFolder(QStringLiteral("dark"));
+        splash = std::make_unique<TfrmSplash>(nullptr, nullptr, 0);
+        selectBase = std::make_unique<TfrmSelectBase>();
+        receiver = new MessageReceiver;
+    }
+
+    void TearDown() override
+    {
+        dark.reset();
+        delete receiver.data();
+    }
+
+    // The window as the entry makes it: created, given the receiver, then shown.
+    void start(const QString &commandLine = {})
+    {
+        dark = std::make_unique<TfrmDark>(splash.get(), selectBase.get(), commandLine);
+        ASSERT_FALSE(dark->StartupStopped());
+        dark->AdoptMessageReceiver(receiver);
+        // A focused tree without a current item would open its first folder.
+        dark->drkTreeFolders->setFocusPolicy(Qt::ClickFocus);
+        dark->show();
+    }
+
+    QString makeFolder(const QString &name, const QStringList &pictures)
+    {
+        const QString path = root + QLatin1Char('/') + name + QLatin1Char('/');
+        QDir().mkpath(path);
+        for (const QString &picture : pictures) {
+            EXPECT_TRUE(vimbrel::test::writeJpeg(path + picture, vimbrel::test::jpegSpec(32, 24)));
+        }
+        return path;
+    }
+
+    // Delivers a message as the single-instance server does and waits for the folder list it causes.
+    void deliverAndWait(const InstanceMessage &message)
+    {
+        QSignalSpy opened(dark->FolderSource.get(), &TFolderSource::FolderOpened);
+        receiver->deliver(message);
+        ASSERT_TRUE(opened.wait(20000));
+    }
+
+    void openFolder(const QString &path)
+    {
+        QSignalSpy opened(dark->FolderSource.get(), &TFolderSource::FolderOpened);
+        dark->FolderSource->SetFolderTreePath(path);
+        ASSERT_TRUE(opened.wait(20000)) << path.toStdString();
+    }
+
+    QList<int> gridSelection() const { return dark->Browse->Grid()->selectedIndexes(); }
+
+    vimbrel::test::TempCatalogue catalogue;
+    QString root;
+    std::unique_ptr<TfrmSplash> splash;
+    std::unique_ptr<TfrmSelectBase> selectBase;
+    QPointer<MessageReceiver> receiver;
+    std::unique_ptr<TfrmDark> dark;
+};
+
+} // namespace
+
+TEST_F(DarkWindow, LaterStartsOpenTheirFileSelectedAndReadTheShownFolderAgain)
+{
+    const QString a = makeFolder(QStringLiteral("a"), { "a1.jpg", "a2.jpg" });
+    const QString b = makeFolder(QStringLiteral("b"), { "b1.jpg", "b2.jpg", "b3.jpg" });
+
+    // Handed over while this instance was starting: kept, then handled after the window's own first folder.
+    receiver->deliver(InstanceMessage::copyData(b + "b2.jpg"));
+    {
+        dark = std::make_unique<TfrmDark>(splash.get(), selectBase.get(), a + "a1.jpg");
+        dark->AdoptMessageReceiver(receiver);
+        dark->drkTreeFolders->setFocusPolicy(Qt::ClickFocus);
+        QSignalSpy opened(dark->FolderSource.get(), &TFolderSource::FolderOpened);
+        dark->show();
+        ASSERT_TRUE(opened.wait(20000));
+    }
+    EXPECT_TRUE(receiver->received().isEmpty());
+    EXPECT_EQ(dark->CurrentFolder, b);
+    EXPECT_EQ(gridSelection(), QList<int> { dark->ShownFiles.IndexOf(b + "b2.jpg") });
+    EXPECT_TRUE(dark->FileToSelect.isEmpty());
+
+    // The folder already shown, while another source is shown: read again (a new file appears), the file
+    // selected, the folder source back.
+    ASSERT_TRUE(vimbrel::test::writeJpeg(b + "b4.jpg", vimbrel::test::jpegSpec(32, 24)));
+    dark->SourceKind = 2;
+    dark->showMinimized();
+    deliverAndWait(InstanceMessage::copyData(b + "b4.jpg"));
+    EXPECT_EQ(dark->SourceKind, 1);
+    EXPECT_EQ(dark->CurrentFolder, b);
+    const int b4 = dark->ShownFiles.IndexOf(b + "b4.jpg");
+    ASSERT_GE(b4, 0);
+    EXPECT_EQ(gridSelection(), QList<int> { b4 });
+    EXPECT_FALSE(dark->isMinimized());
+
+    // A record without its terminating zero loses its last byte: the name is the rest.
+    InstanceMessage unterminated;
+    unterminated.data = (a + "a2.jpgX").toUtf8();
+    deliverAndWait(unterminated);
+    EXPECT_EQ(dark->CurrentFolder, a);
+    EXPECT_EQ(gridSelection(), QList<int> { dark->ShownFiles.IndexOf(a + "a2.jpg") });
+
+    // A missing file of an existing folder: the folder opens with its first entry current.
+    deliverAndWait(InstanceMessage::copyData(b + "gone.jpg"));
+    EXPECT_EQ(dark->CurrentFolder, b);
+    EXPECT_EQ(gridSelection(), QList<int> { 0 });
+}
+
+TEST_F(DarkWindow, FolderOfAHandedOverFileComparesWithLetterCase)
+{
+    const QString upper = makeFolder(QStringLiteral("Trip"), { "x.jpg" });
+    const QString lower = makeFolder(QStringLiteral("trip"), { "y.jpg", "z.jpg" });
+    start();
+    openFolder(upper);
+    deliverAndWait(InstanceMessage::copyData(lower + "z.jpg"));
+    EXPECT_EQ(dark->CurrentFolder, lower);
+    EXPECT_EQ(shownNames(dark->ShownFiles), (QStringList { "..", "y.jpg", "z.jpg" }));
+    EXPECT_EQ(gridSelection(), QList<int> { 2 });
+}
+
+TEST_F(DarkWindow, HandedOverNamesThatReachNoFolderChangeNothing)
+{
+    const QString a = makeFolder(QStringLiteral("a"), { "a1.jpg" });
+    start();
+    openFolder(a);
+    const QString cases[] = { root + "/missing/x.jpg", "relative/a1.jpg", "" };
+    for (const QString &name : cases) {
+        receiver->deliver(InstanceMessage::copyData(name));
+        EXPECT_FALSE(dark->FolderSource->IsReading()) << name.toStdString();
+        EXPECT_EQ(dark->CurrentFolder, a) << name.toStdString();
+        EXPECT_TRUE(dark->FileToSelect.isEmpty()) << name.toStdString();
+    }
+    // A folder named without its trailing "/" is an entry of its parent, which opens with it selected.
+    deliverAndWait(InstanceMessage::copyData(root + "/a"));
+    EXPECT_EQ(dark->CurrentFolder, root + "/");
+    EXPECT_EQ(gridSelection(), QList<int> { dark->ShownFiles.IndexOf(root + "/a") });
+}
+
+TEST_F(DarkWindow, FolderRefreshReadsAgainOnlyInTheIdleFolderSource)
+{
+    const QString a = makeFolder(QStringLiteral("a"), { "a1.jpg" });
+    start();
+    openFolder(a);
+    ASSERT_TRUE(vimbrel::test::writeJpeg(a + "a2.jpg", vimbrel::test::jpegSpec(32, 24)));
+    QDir().mkpath(a + "sub");
+
+    struct Case {
+        bool idle;
+        std::uint8_t source;
+    };
+    for (const Case c : { Case { false, 1 }, Case { true, 0 }, Case { true, 2 }, Case { true, 3 } }) {
+        dark->CommandIdle = c.idle;
+        dark->SourceKind = c.source;
+        receiver->deliver(InstanceMessage::folderRefresh());
+        EXPECT_FALSE(dark->FolderSource->IsReading()) << c.idle << int(c.source);
+        EXPECT_EQ(shownNames(dark->ShownFiles), (QStringList { "..", "a1.jpg" })) << c.idle << int(c.source);
+    }
+
+    dark->CommandIdle = true;
+    dark->SourceKind = 1;
+    deliverAndWait(InstanceMessage::folderRefresh());
+    EXPECT_EQ(dark->CurrentFolder, a);
+    EXPECT_EQ(shownNames(dark->ShownFiles), (QStringList { "..", "sub", "a1.jpg", "a2.jpg" }));
+    // The tree lists the new subfolder too.
+    const QModelIndex node = dark->drkTreeFolders->currentIndex();
+    ASSERT_EQ(dark->FolderSource->TreeModel()->PathOf(node), a);
+    EXPECT_EQ(dark->FolderSource->TreeModel()->rowCount(node), 1);
+}
+
+TEST_F(DarkWindow, KeyReleasedInTheGridRefreshesFileInfo)
+{
+    start();
+    int refreshes = 0;
+    dark->Browse->OnRefreshFileInfo = [&refreshes] { ++refreshes; };
+    QApplication::setActiveWindow(dark.get());
+    QWidget *grid = dark->Browse->Grid();
+    grid->setFocus();
+    ASSERT_TRUE(grid->hasFocus());
+    QTest::keyRelease(grid, Qt::Key_Right);
+    EXPECT_EQ(refreshes, 1);
+    // Released elsewhere: nothing.
+    dark->drkListFiles->setFocus();
+    QTest::keyRelease(dark->drkListFiles, Qt::Key_Right);
+    EXPECT_EQ(refreshes, 1);
+}
+
+TEST_F(DarkWindow, HistoryGoesBackAndForwardOverVisitedFolders)
+{
+    const QString first = makeFolder(QStringLiteral("one"), { "1.jpg" });
+    const QString second = makeFolder(QStringLiteral("two"), { "2.jpg" });
+    const QString third = makeFolder(QStringLiteral("three"), { "3.jpg" });
+    start();
+    EXPECT_FALSE(dark->aPrevHistory->isEnabled());
+    EXPECT_FALSE(dark->aNextHistory->isEnabled());
+    EXPECT_FALSE(dark->tbBack->isEnabled());
+    for (const QString &folder : { first, second, third }) {
+        openFolder(folder);
+    }
+    EXPECT_TRUE(dark->tbBack->isEnabled());
+    EXPECT_FALSE(dark->tbForward->isEnabled());
+    EXPECT_EQ(dark->tbBack->toolTip(), second);
+    EXPECT_TRUE(dark->tbUp->isEnabled());
+
+    const auto back = [this] {
+        QSignalSpy opened(dark->FolderSource.get(), &TFolderSource::FolderOpened);
+        dark->aPrevHistory->trigger();
+        ASSERT_TRUE(opened.wait(20000));
+    };
+    back();
+    back();
+    EXPECT_EQ(dark->CurrentFolder, first);
+    EXPECT_FALSE(dark->aPrevHistory->isEnabled());
+    EXPECT_TRUE(dark->aNextHistory->isEnabled());
+    EXPECT_EQ(dark->aNextHistory->toolTip(), second);
+    EXPECT_EQ(dark->tbForward->toolTip(), second);
+    EXPECT_EQ(dark->tbBack->toolTip(), dark->aPrevHistory->text()); // no entry before: the command's name
+    // Going back added no entries.
+    EXPECT_EQ(dark->FolderNavHistory->HistoryCount(), 3);
+
+    const auto menuTexts = [](QMenu *menu) {
+        QStringList texts;
+        for (QAction *item : menu->actions()) {
+            texts.append(item->text());
+        }
+        return texts;
+    };
+    dark->NextMenuPopup();
+    EXPECT_EQ(menuTexts(dark->NextMenu), (QStringList { second, third }));
+    dark->PrevMenuPopup();
+    EXPECT_TRUE(dark->PrevMenu->actions().isEmpty());
+
+    // Choosing the third folder from the forward menu.
+    {
+        QSignalSpy opened(dark->FolderSource.get(), &TFolderSource::FolderOpened);
+        dark->NextMenu->actions().last()->trigger();
+        ASSERT_TRUE(opened.wait(20000));
+    }
+    EXPECT_EQ(dark->CurrentFolder, third);
+    EXPECT_EQ(dark->FolderNavHistory->CurrentIndex(), 2);
+    EXPECT_FALSE(dark->aNextHistory->isEnabled());
+    dark->PrevMenuPopup();
+    EXPECT_EQ(menuTexts(dark->PrevMenu), (QStringList { second, first }));
+
+    // Up selects the parent folder, which then enters the history.
+    {
+        QSignalSpy opened(dark->FolderSource.get(), &TFolderSource::FolderOpened);
+        dark->aUp->trigger();
+        ASSERT_TRUE(opened.wait(20000));
+    }
+    EXPECT_EQ(dark->CurrentFolder, root + "/");
+    EXPECT_EQ(dark->FolderNavHistory->HistoryCount(), 4);
+
+    // Outside the folder and album sources the commands do nothing and the menus open empty.
+    dark->SourceKind = 2;
+    dark->aPrevHistoryExecute();
+    dark->aUpExecute();
+    EXPECT_FALSE(dark->FolderSource->IsReading());
+    EXPECT_EQ(dark->FolderNavHistory->CurrentIndex(), 3);
+    dark->PrevMenuPopup();
+    EXPECT_TRUE(dark->PrevMenu->actions().isEmpty());
+}
