@@ -49,7 +49,7 @@ function(vimbrel_add_test name)
     # The Firebird libraries are not built with the sanitizers: their own leaks and locks stay out of the
     # reports (the deadlock detector also overflows on the engine's nested locks).
     list(APPEND env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp"
-      "TSAN_OPTIONS=detect_deadlocks=0:suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
+      "TSAN_OPTIONS=detect_deadlocks=0:die_after_fork=0:suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
   endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
   if(labels)
