@@ -12,6 +12,7 @@
 #include "mainwindow/browse/BrowseViews.h"
 #include "mainwindow/browse/DetailListModel.h"
 #include "mainwindow/browse/FolderSource.h"
+#include "mainwindow/browse/ListImages.h"
 #include "mainwindow/browse/SaveChangedRecords.h"
 #include "platform/imaging/views/ThumbnailGrid.h"
 #include "mainwindow/Splash.h"
@@ -518,7 +519,7 @@ void TfrmDark::BuildCentre()
     tbThumbsSel->addWidget(spacer);
     tbThumbsSel->addWidget(comboSortImages);
     tbThumbsSel->addWidget(btnThumbSizes);
-    // Sorting and thumbnail sizes are run by the grid and the sorting commands.
+    // Sorting and thumbnail sizes are run by the grid and the sorting commands once the views exist.
     comboSortImages->setEnabled(false);
     btnThumbSizes->setEnabled(false);
     ieMViewHost = makeHost(pnlThumbs, "ieMViewHost");
@@ -844,7 +845,7 @@ void TfrmDark::FormCreate()
     // 14.
     ApplySortModes();
     SourceKind = m_settings.SelectionType == 0 ? 1 : 0;
-    SortObject->Context = SourceKind;
+    ShowSortContext(SourceKind);
     UpdateHistoryButtons(*FolderNavHistory);
 
     // 15. The 3D view sets up its GL panel, outline font and texture limit here.
@@ -1425,18 +1426,30 @@ void TfrmDark::ApplyLanguage()
             sortItems.append(caption(45 + k, keys[k]));
         }
     }
+    m_customSortText = caption(3210, "Custom Sort");
     if (comboSortImages->count() == 0) {
-        comboSortImages->addItems(sortItems);
-        comboSortImages->addItem(caption(3210, "Custom Sort"));
+        for (int i = 0; i < 12; ++i) {
+            comboSortImages->addItem(
+                ListImages::icon(i < 6 ? ListImages::kSortAscending : ListImages::kSortDescending, 16),
+                sortItems[i]);
+        }
+        // The custom order exists in the folder and album sources only.
+        if (SourceKind <= 1) {
+            comboSortImages->addItem(ListImages::icon(ListImages::kNone, 16), m_customSortText);
+        }
     } else {
         for (int i = 0; i < 12 && i < comboSortImages->count(); ++i) {
             comboSortImages->setItemText(i, sortItems[i]);
         }
         if (comboSortImages->count() == 13) {
-            comboSortImages->setItemText(12, caption(3210, "Custom Sort"));
+            comboSortImages->setItemText(12, m_customSortText);
         }
     }
-    comboSortImages->setCurrentIndex(sortIndex >= 0 ? sortIndex : (SortObject ? sortModeOf(*SortObject) : 0));
+    if (SortObject) {
+        SyncSortCombo();
+    } else {
+        comboSortImages->setCurrentIndex(sortIndex);
+    }
     pcLeft->setCurrentIndex(current[0]);
     pcRight->setCurrentIndex(current[1]);
     UpdatePanelHeaders();
@@ -1478,6 +1491,9 @@ void TfrmDark::InitThumbView()
             drkTreeFolders->setCurrentIndex(parent);
         }
     };
+    connect(drkListFiles->header(), &QHeaderView::sectionClicked, this, &TfrmDark::drkListFilesColumnClick);
+    comboSortImages->setEnabled(true);
+    connect(comboSortImages, &QComboBox::activated, this, &TfrmDark::comboSortImagesClick);
     connect(aPrevHistory, &QAction::triggered, this, &TfrmDark::aPrevHistoryExecute);
     connect(aNextHistory, &QAction::triggered, this, &TfrmDark::aNextHistoryExecute);
     connect(aUp, &QAction::triggered, this, &TfrmDark::aUpExecute);
@@ -1500,8 +1516,7 @@ void TfrmDark::InitThumbView()
         }
     };
     FolderSource->OnFolderChanging = [this](const QString &path) {
-        // The sort arrows and the sort box follow with the sorting commands.
-        SortObject->Context = 1;
+        ShowSortContext(TSortObject::ContextFolder);
         m_settings.SelectionType = 0;
         if (FolderNavHistory->AddPath(path, drkTreeFolders->currentIndex().internalPointer())) {
             FolderNavHistory->GoForward();

@@ -158,6 +158,23 @@ public:
     // Enabled states and hints of the back, forward and up commands from a history.
     void UpdateHistoryButtons(THistoryList &history);
 
+    // ---- Sorting ----
+    // Sorts the shown list by a detail list column (0 to 5) or, with -1, in the custom order, and refills the
+    // presentation shown. image: the column's arrow (1 ascending, 2 descending); -1 toggles the direction of the
+    // current key's column and starts another column ascending.
+    void SortFiles(int column, int image);
+    // Sorts SourceFiles by the current context's mode and puts ShownFiles, keeping exactly its entries, in the
+    // same order.
+    void SortShownFiles();
+    // The sort box shows the current context's mode; no item when the box lacks it (custom order outside the
+    // folder and album sources).
+    void SyncSortCombo();
+    // A source starts: the arrows, the "Custom Sort" item (folder and album sources only) and the sort box follow
+    // that source's sort context, which becomes current.
+    void ShowSortContext(std::uint8_t context);
+    void drkListFilesColumnClick(int column);
+    void comboSortImagesClick(int index);
+
     // ---- Settings helpers ----
     // Captions of the selected node of the folder tree (0) or album tree (1) and its ancestors, root first, joined
     // by backslashes; empty when nothing is selected.
@@ -377,4 +394,5 @@ private:
     // Strings kept for later use by the window's commands.
     QString m_loadingText;
     QString m_folderText;
+    QString m_customSortText = QStringLiteral("Custom Sort");
 };

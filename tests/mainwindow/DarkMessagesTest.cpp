@@ -1,10 +1,12 @@
 // The main window over a real catalogue and real folders: messages from later starts and from outside, the key
-// hook for File Info, and the history commands.
+// hook for File Info, the history commands and sorting.
+#include "catalogue/workers/SortObject.h"
 #include "core/HistoryList.h"
 #include "mainwindow/DarkMain.h"
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/Splash.h"
 #include "mainwindow/browse/BrowseViews.h"
+#include "mainwindow/browse/DetailListModel.h"
 #include "mainwindow/browse/FolderSource.h"
 #include "mainwindow/browse/FolderTreeModel.h"
 #include "platform/imaging/views/ThumbnailGrid.h"
@@ -17,7 +19,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
@@ -314,4 +319,126 @@ TEST_F(DarkWindow, HistoryGoesBackAndForwardOverVisitedFolders)
     EXPECT_EQ(dark->FolderNavHistory->CurrentIndex(), 3);
     dark->PrevMenuPopup();
     EXPECT_TRUE(dark->PrevMenu->actions().isEmpty());
+}
+
+namespace {
+
+// The grid's entries by name; folders are pictures without a file and read as "[folder]".
+QStringList gridNames(vimbrel::imaging::ThumbnailGrid *grid)
+{
+    QStringList out;
+    for (int i = 0; i < grid->count(); ++i) {
+        const QString file = grid->fileName(i);
+        out.append(file.isEmpty() ? QStringLiteral("[folder]") : QFileInfo(file).fileName());
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(DarkWindow, HeaderClicksAndTheSortBoxSortTheShownFolderAndTheModeIsStored)
+{
+    const QString folder = makeFolder(QStringLiteral("sizes"), {});
+    QDir().mkpath(folder + "sub");
+    // Name order a, b, c; size order c, b, a.
+    ASSERT_TRUE(vimbrel::test::writeJpeg(folder + "a.jpg", vimbrel::test::jpegSpec(300, 200)));
+    ASSERT_TRUE(vimbrel::test::writeJpeg(folder + "b.jpg", vimbrel::test::jpegSpec(120, 90)));
+    ASSERT_TRUE(vimbrel::test::writeJpeg(folder + "c.jpg", vimbrel::test::jpegSpec(16, 12)));
+    start();
+    openFolder(folder);
+    TDetailListModel *model = dark->Browse->ListModel();
+    QHeaderView *header = dark->drkListFiles->header();
+    EXPECT_EQ(dark->comboSortImages->count(), 13);
+    const auto choose = [this](int item) {
+        dark->comboSortImages->setCurrentIndex(item);
+        emit dark->comboSortImages->activated(item);
+    };
+
+    struct Step {
+        std::function<void()> action;
+        QStringList order; // ShownFiles and the grid
+        int box;
+        std::array<int, 6> images;
+    };
+    const QStringList byName { "..", "sub", "a.jpg", "b.jpg", "c.jpg" };
+    const QStringList bySizeUp { "..", "sub", "c.jpg", "b.jpg", "a.jpg" };
+    const QStringList nameDown { "..", "sub", "c.jpg", "b.jpg", "a.jpg" };
+    const Step steps[] = {
+        { [&] { emit header->sectionClicked(TDetailListModel::ColSize); }, bySizeUp, 3, { 0, 0, 0, 1, 0, 0 } },
+        { [&] { emit header->sectionClicked(TDetailListModel::ColSize); }, byName, 9, { 0, 0, 0, 2, 0, 0 } },
+        { [&] { choose(6); }, nameDown, 6, { 2, 0, 0, 0, 0, 0 } },
+        { [&] { choose(0); }, byName, 0, { 1, 0, 0, 0, 0, 0 } },
+        // Never arranged by hand: the files keep name order.
+        { [&] { choose(12); }, byName, 12, { 0, 0, 0, 0, 0, 0 } },
+        { [&] { emit header->sectionClicked(TDetailListModel::ColSize); }, bySizeUp, 3, { 0, 0, 0, 1, 0, 0 } },
+        { [&] { emit header->sectionClicked(TDetailListModel::ColSize); }, byName, 9, { 0, 0, 0, 2, 0, 0 } },
+    };
+    int n = 0;
+    for (const Step &step : steps) {
+        step.action();
+        // Descending by size puts a (the largest) first: the same names as by name.
+        EXPECT_EQ(shownNames(dark->ShownFiles), step.order) << "step " << n;
+        QStringList grid = step.order;
+        grid.replace(0, "[folder]");
+        grid.replace(1, "[folder]");
+        EXPECT_EQ(gridNames(dark->Browse->Grid()), grid) << "step " << n;
+        EXPECT_EQ(dark->comboSortImages->currentIndex(), step.box) << "step " << n;
+        for (int column = 0; column < 6; ++column) {
+            EXPECT_EQ(model->ColumnImage(column), step.images[std::size_t(column)]) << "step " << n << " " << column;
+        }
+        ++n;
+    }
+    // Outside the folder and album sources the box has no "Custom Sort": a custom mode there shows no item.
+    dark->SortObject->Context = TSortObject::ContextTimeline;
+    dark->SortObject->SetSortKey(TSortObject::KeyCustom);
+    dark->SortObject->Context = TSortObject::ContextFolder;
+    dark->ShowSortContext(TSortObject::ContextTimeline);
+    EXPECT_EQ(dark->comboSortImages->count(), 12);
+    EXPECT_EQ(dark->comboSortImages->currentIndex(), -1);
+    EXPECT_EQ(model->ColumnImage(TDetailListModel::ColSize), 0);
+    dark->ShowSortContext(TSortObject::ContextFolder);
+    EXPECT_EQ(dark->comboSortImages->count(), 13);
+    EXPECT_EQ(dark->comboSortImages->currentIndex(), 9);
+    EXPECT_EQ(model->ColumnImage(TDetailListModel::ColSize), 2);
+    dark->close();
+    dark.reset();
+    Registry registry;
+    MainSettings stored = MainSettings::defaults({});
+    stored.read(registry);
+    EXPECT_EQ(stored.FoldersSortVal, 9);
+}
+
+TEST_F(DarkWindow, SortingIn3DViewKeepsTheFocusedFileAndTheFilteredOutFilesHidden)
+{
+    QStringList pictures;
+    for (int i = 1; i <= 12; ++i) {
+        pictures.append(QStringLiteral("n%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+    }
+    const QString folder = makeFolder(QStringLiteral("many"), pictures);
+    start();
+    dark->titleButtonsItems1Click();
+    openFolder(folder);
+    ASSERT_TRUE(dark->SceneFilled);
+    // A filter took n05 out of the shown list.
+    dark->ShownFiles.Delete(dark->ShownFiles.IndexOf(folder + "n05.jpg"));
+    dark->Browse->ListModel()->SetItemCount(dark->ShownFiles.Count());
+    const int n03 = dark->ShownFiles.IndexOf(folder + "n03.jpg");
+    dark->drkListFiles->setCurrentIndex(dark->Browse->ListModel()->index(n03, 0));
+
+    dark->comboSortImages->setCurrentIndex(6);
+    emit dark->comboSortImages->activated(6);
+
+    QStringList expected { ".." };
+    for (int i = 12; i >= 1; --i) {
+        if (i != 5) {
+            expected.append(QStringLiteral("n%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+        }
+    }
+    EXPECT_EQ(shownNames(dark->ShownFiles), expected);
+    EXPECT_EQ(dark->SourceFiles.Count(), 13);
+    const int now = dark->ShownFiles.IndexOf(folder + "n03.jpg");
+    EXPECT_EQ(now, 9);
+    EXPECT_EQ(dark->Browse->CurrentIndex, now);
+    EXPECT_EQ(dark->drkListFiles->currentIndex().row(), now);
+    EXPECT_EQ(dark->Browse->ListModel()->ItemCount(), 12);
 }
