@@ -1302,6 +1302,9 @@ void TfrmDark::pnlButtonsResize()
 
 bool TfrmDark::eventFilter(QObject *watched, QEvent *event)
 {
+    if (Browse && watched == Browse->Grid()->viewport() && GridViewportEvent(event)) {
+        return true;
+    }
     if (event->type() == QEvent::Resize) {
         if (watched == pnlButtons) {
             pnlButtonsResize();
@@ -1492,6 +1495,16 @@ void TfrmDark::InitThumbView()
         }
     };
     connect(drkListFiles->header(), &QHeaderView::sectionClicked, this, &TfrmDark::drkListFilesColumnClick);
+    Browse->Grid()->viewport()->setAcceptDrops(true);
+    Browse->Grid()->viewport()->installEventFilter(this);
+    m_insertLine = new QWidget(Browse->Grid()->viewport());
+    m_insertLine->setObjectName(QStringLiteral("gridInsertLine"));
+    m_insertLine->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_insertLine->setAutoFillBackground(true);
+    QPalette linePalette = m_insertLine->palette();
+    linePalette.setColor(QPalette::Window, QColor(238, 64, 64));
+    m_insertLine->setPalette(linePalette);
+    m_insertLine->hide();
     comboSortImages->setEnabled(true);
     connect(comboSortImages, &QComboBox::activated, this, &TfrmDark::comboSortImagesClick);
     connect(aPrevHistory, &QAction::triggered, this, &TfrmDark::aPrevHistoryExecute);

@@ -174,6 +174,14 @@ public:
     void ShowSortContext(std::uint8_t context);
     void drkListFilesColumnClick(int column);
     void comboSortImagesClick(int index);
+    // Custom order by dragging in the grid: a press on a selected thumbnail that moves 5 pixels starts a drag of
+    // the selection; dropping it on the grid moves the dragged files there.
+    // The index before which a drop at a point of the grid's viewport inserts (the count after the last cell).
+    int GridInsertionIndex(const QPoint &viewportPos) const;
+    // Moves the selected files of the grid (never folders; they stay first) before the entry at position, numbers
+    // the custom order of the folder or album source's records after the new order, and makes the custom order
+    // the sort mode.
+    void DropOnGrid(int position);
 
     // ---- Settings helpers ----
     // Captions of the selected node of the folder tree (0) or album tree (1) and its ancestors, root first, joined
@@ -395,4 +403,10 @@ private:
     QString m_loadingText;
     QString m_folderText;
     QString m_customSortText = QStringLiteral("Custom Sort");
+    // The grid's drag of its selection: armed by a press on a selected thumbnail, started once the pointer moved.
+    bool GridViewportEvent(QEvent *event);
+    void ShowInsertLine(int position);
+    bool m_pendingDrag = false;
+    QPoint m_dragStart;
+    QWidget *m_insertLine = nullptr;
 };

@@ -442,3 +442,48 @@ TEST_F(DarkWindow, SortingIn3DViewKeepsTheFocusedFileAndTheFilteredOutFilesHidde
     EXPECT_EQ(dark->drkListFiles->currentIndex().row(), now);
     EXPECT_EQ(dark->Browse->ListModel()->ItemCount(), 12);
 }
+
+TEST_F(DarkWindow, DroppedThumbnailsLandAfterTheFoldersAndTheirCustomOrderIsKept)
+{
+    const QString folder = makeFolder(QStringLiteral("order"), { "a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg" });
+    QDir().mkpath(folder + "sub");
+    start();
+    openFolder(folder);
+    // A filter hides b.
+    dark->ShownFiles.Delete(dark->ShownFiles.IndexOf(folder + "b.jpg"));
+    dark->Browse->RefillThumbs();
+    ASSERT_EQ(shownNames(dark->ShownFiles), (QStringList { "..", "sub", "a.jpg", "c.jpg", "d.jpg", "e.jpg" }));
+
+    vimbrel::imaging::ThumbnailGrid *grid = dark->Browse->Grid();
+    const QRect third = grid->visualRect(3);
+    EXPECT_EQ(dark->GridInsertionIndex(third.center() - QPoint(5, 0)), 3);
+    EXPECT_EQ(dark->GridInsertionIndex(third.center() + QPoint(5, 0)), 4);
+
+    // e then d, and a folder, which stays where it is; dropped before the first folder.
+    grid->selectAt(5, false);
+    grid->selectAt(4, true);
+    grid->selectAt(1, true);
+    dark->DropOnGrid(0);
+    EXPECT_EQ(shownNames(dark->ShownFiles), (QStringList { "..", "sub", "e.jpg", "d.jpg", "a.jpg", "c.jpg" }));
+    EXPECT_EQ(gridNames(grid), (QStringList { "[folder]", "[folder]", "e.jpg", "d.jpg", "a.jpg", "c.jpg" }));
+    EXPECT_EQ(grid->selectedIndexes().size(), 2);
+    EXPECT_TRUE(grid->isSelected(2) && grid->isSelected(3));
+    EXPECT_EQ(dark->SortObject->GetSortKey(), TSortObject::KeyCustom);
+    EXPECT_EQ(dark->comboSortImages->currentIndex(), 12);
+
+    // Shown files by their place after the folders, the hidden one after them; folders have none.
+    const std::pair<const char *, int> numbers[] = { { "..", -1 }, { "sub", -1 }, { "e.jpg", 0 }, { "d.jpg", 1 },
+        { "a.jpg", 2 }, { "c.jpg", 3 }, { "b.jpg", 4 } };
+    for (const auto &[name, number] : numbers) {
+        const int i = dark->SourceFiles.IndexOf(folder + name);
+        ASSERT_GE(i, 0) << name;
+        EXPECT_EQ(dark->SourceFiles.Objects(i)->FolderIndex, number) << name;
+    }
+
+    // Written when the folder is left; read again in that order.
+    openFolder(root + "/");
+    EXPECT_EQ(catalogue.scalar("select FOLDERINDEX from FILES where FILENAME = 'e.jpg'"), 1);
+    openFolder(folder);
+    EXPECT_EQ(shownNames(dark->ShownFiles),
+        (QStringList { "..", "sub", "e.jpg", "d.jpg", "a.jpg", "c.jpg", "b.jpg" }));
+}
