@@ -1500,10 +1500,9 @@ void TfrmDark::InitThumbView()
     m_insertLine = new QWidget(Browse->Grid()->viewport());
     m_insertLine->setObjectName(QStringLiteral("gridInsertLine"));
     m_insertLine->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_insertLine->setAutoFillBackground(true);
-    QPalette linePalette = m_insertLine->palette();
-    linePalette.setColor(QPalette::Window, QColor(238, 64, 64));
-    m_insertLine->setPalette(linePalette);
+    // A style sheet, so the skin's own sheet cannot paint it over.
+    m_insertLine->setAttribute(Qt::WA_StyledBackground);
+    m_insertLine->setStyleSheet(QStringLiteral("background-color: rgb(238, 64, 64);"));
     m_insertLine->hide();
     comboSortImages->setEnabled(true);
     connect(comboSortImages, &QComboBox::activated, this, &TfrmDark::comboSortImagesClick);
