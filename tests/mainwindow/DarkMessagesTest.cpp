@@ -487,3 +487,21 @@ TEST_F(DarkWindow, DroppedThumbnailsLandAfterTheFoldersAndTheirCustomOrderIsKept
     EXPECT_EQ(shownNames(dark->ShownFiles),
         (QStringList { "..", "sub", "e.jpg", "d.jpg", "a.jpg", "c.jpg", "b.jpg" }));
 }
+
+TEST_F(DarkWindow, PressOnASelectedThumbnailKeepsTheSelectionForADrag)
+{
+    const QString folder = makeFolder(QStringLiteral("press"), { "a.jpg", "b.jpg", "c.jpg" });
+    start();
+    openFolder(folder);
+    vimbrel::imaging::ThumbnailGrid *grid = dark->Browse->Grid();
+    QWidget *viewport = grid->viewport();
+    grid->selectAt(0, false); // ".."
+    grid->selectAt(2, true);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, grid->visualRect(2).center());
+    EXPECT_TRUE(dark->DragHasFolders);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, grid->visualRect(2).center());
+    EXPECT_EQ(grid->selectedIndexes(), (QList<int> { 0, 2 }));
+    // A press elsewhere is the grid's own: it selects that thumbnail alone.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, grid->visualRect(3).center());
+    EXPECT_EQ(grid->selectedIndexes(), QList<int> { 3 });
+}
