@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QImageWriter>
+#include <QPainter>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,18 @@
 #include <tiffio.h>
 
 namespace vimbrel::test {
+
+QImage quarters(int edge)
+{
+    QImage image(edge, edge, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const int half = edge / 2;
+    painter.fillRect(0, 0, half, half, Qt::red);
+    painter.fillRect(half, 0, edge - half, half, Qt::green);
+    painter.fillRect(0, half, half, edge - half, Qt::blue);
+    painter.fillRect(half, half, edge - half, edge - half, Qt::yellow);
+    return image;
+}
 
 QImage testPattern(int width, int height)
 {

@@ -14,6 +14,9 @@ namespace vimbrel::test {
 // that a lossy round trip stays close, varied enough that a wrong row order or channel swap shows.
 QImage testPattern(int width, int height);
 
+// A square whose quarters are red, green, blue and yellow (reading order), so every turn and mirror shows.
+QImage quarters(int edge);
+
 // EXIF fields written into a JPEG's APP1 segment; empty texts and orientation 0 are left out.
 struct ExifSpec {
     int orientation = 0;

@@ -31,18 +31,6 @@ using vimbrel::imaging::ThumbnailGrid;
 
 namespace {
 
-QImage quarters(int edge)
-{
-    QImage image(edge, edge, QImage::Format_RGB32);
-    QPainter painter(&image);
-    const int half = edge / 2;
-    painter.fillRect(0, 0, half, half, Qt::red);
-    painter.fillRect(half, 0, edge - half, half, Qt::green);
-    painter.fillRect(0, half, half, edge - half, Qt::blue);
-    painter.fillRect(half, half, edge - half, edge - half, Qt::yellow);
-    return image;
-}
-
 QString colourAt(const QImage &image, const QPoint &point)
 {
     const QColor c = image.pixelColor(point);
@@ -302,7 +290,7 @@ TEST_F(Browse, DrawsARecordsTurnAndMirrorOnItsThumbnail)
 {
     const QString path = root + QStringLiteral("/turn/");
     QDir().mkpath(path);
-    ASSERT_TRUE(vimbrel::test::writePng(path + "q.png", quarters(240)));
+    ASSERT_TRUE(vimbrel::test::writePng(path + "q.png", vimbrel::test::quarters(240)));
     open(path);
     ThumbnailGrid *grid = views->Grid();
     ASSERT_EQ(grid->count(), 2);

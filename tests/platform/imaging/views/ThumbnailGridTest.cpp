@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/PictureBuilder.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -19,19 +21,6 @@
 using namespace vimbrel::imaging;
 
 namespace {
-
-// A picture whose four quarters have their own colour, so every turn and mirror is visible.
-QImage quarters(int edge)
-{
-    QImage image(edge, edge, QImage::Format_RGB32);
-    QPainter painter(&image);
-    const int half = edge / 2;
-    painter.fillRect(0, 0, half, half, Qt::red);
-    painter.fillRect(half, 0, edge - half, half, Qt::green);
-    painter.fillRect(0, half, half, edge - half, Qt::blue);
-    painter.fillRect(half, half, edge - half, edge - half, Qt::yellow);
-    return image;
-}
 
 QString writePicture(const QString &folder, const QString &name, const QImage &image)
 {
@@ -115,7 +104,7 @@ TEST(GridGeometry, HitsCellsAndMissesGaps)
 
 TEST(ThumbTransform, TurnsClockwiseThenMirrors)
 {
-    const QImage source = quarters(2);
+    const QImage source = vimbrel::test::quarters(2);
     struct Case {
         ThumbTransform transform;
         const char *topLeft, *topRight, *bottomLeft, *bottomRight;
@@ -165,7 +154,7 @@ protected:
 
 TEST_F(ThumbnailGridTest, DecodesOnlyTheScreenAndItsNeighboursOfALongList)
 {
-    const QString path = writePicture(folder, QStringLiteral("p.jpg"), quarters(400));
+    const QString path = writePicture(folder, QStringLiteral("p.jpg"), vimbrel::test::quarters(400));
     CountingDecoder counting;
     grid.setDecoder(counting.decoder());
     for (int i = 0; i < 10000; ++i) {
@@ -192,7 +181,7 @@ TEST_F(ThumbnailGridTest, DecodesOnlyTheScreenAndItsNeighboursOfALongList)
 
 TEST_F(ThumbnailGridTest, DrawsTheRecordsTurnAtPaintTimeAlsoAfterAReload)
 {
-    const QString path = writePicture(folder, QStringLiteral("q.png"), quarters(200));
+    const QString path = writePicture(folder, QStringLiteral("q.png"), vimbrel::test::quarters(200));
     grid.setPictureArea(QRect(5, 5, 83, 83));
     grid.appendFile(path);
     grid.setTransformProvider([](int) { return ThumbTransform { 90, true, false }; });
@@ -236,7 +225,7 @@ TEST_F(ThumbnailGridTest, UnreadableFilesEndTheLoadingWithAMark)
 
 TEST_F(ThumbnailGridTest, AListClearedWhileDecodingNeverShowsTheOldPictures)
 {
-    const QString oldPath = writePicture(folder, QStringLiteral("old.png"), QImage(quarters(8)));
+    const QString oldPath = writePicture(folder, QStringLiteral("old.png"), QImage(vimbrel::test::quarters(8)));
     QImage green(50, 50, QImage::Format_RGB32);
     green.fill(Qt::green);
     const QString newPath = writePicture(folder, QStringLiteral("new.png"), green);
@@ -281,7 +270,7 @@ TEST_F(ThumbnailGridTest, AListClearedWhileDecodingNeverShowsTheOldPictures)
 TEST_F(ThumbnailGridTest, SelectionKeepsTheOrderOfSelectingThroughMouseAndKeys)
 {
     for (int i = 0; i < 20; ++i) {
-        grid.appendPicture(quarters(16));
+        grid.appendPicture(vimbrel::test::quarters(16));
     }
     grid.show();
     QSignalSpy selected(&grid, &ThumbnailGrid::imageSelected);
@@ -341,7 +330,7 @@ TEST_F(ThumbnailGridTest, SelectionKeepsTheOrderOfSelectingThroughMouseAndKeys)
 TEST_F(ThumbnailGridTest, BatchesInvertAndRemovalKeepTheOthersSelection)
 {
     for (int i = 0; i < 6; ++i) {
-        grid.appendPicture(quarters(16));
+        grid.appendPicture(vimbrel::test::quarters(16));
     }
     QSignalSpy changed(&grid, &ThumbnailGrid::selectionChanged);
     grid.beginSelectionBatch();
