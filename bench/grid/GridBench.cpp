@@ -12,6 +12,7 @@
 #include "catalogue/ImageFileList.h"
 #include "catalogue/workers/SortObject.h"
 #include "core/FileTypes.h"
+#include "mainwindow/CatalogueFile.h"
 #include "mainwindow/browse/BrowseViews.h"
 #include "mainwindow/browse/FolderSource.h"
 #include "mainwindow/browse/SaveChangedRecords.h"
@@ -234,8 +235,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir work;
     const QString catalogueFile = work.path() + QStringLiteral("/Base.fdb");
-    QFile::copy(QStringLiteral(VIMBREL_TEMPLATE), catalogueFile);
-    QFile::setPermissions(catalogueFile, QFile::ReadOwner | QFile::WriteOwner);
+    vimbrel::mainwindow::CopyCatalogueTemplate(QStringLiteral(VIMBREL_TEMPLATE), catalogueFile);
     const QString folder = work.path() + QStringLiteral("/pictures/");
     makeFolder(folder, count, distinct, width, height);
     std::printf("memory before opening: now %ld MB, peak %ld MB\n", currentKilobytes() / 1024,

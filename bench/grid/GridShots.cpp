@@ -8,6 +8,7 @@
 #include "catalogue/ImageFileList.h"
 #include "catalogue/workers/SortObject.h"
 #include "core/FileTypes.h"
+#include "mainwindow/CatalogueFile.h"
 #include "mainwindow/browse/BrowseViews.h"
 #include "mainwindow/browse/DetailListModel.h"
 #include "mainwindow/browse/FolderSource.h"
@@ -66,8 +67,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir work;
     const QString catalogueFile = work.path() + QStringLiteral("/Base.fdb");
-    QFile::copy(QStringLiteral(VIMBREL_TEMPLATE), catalogueFile);
-    QFile::setPermissions(catalogueFile, QFile::ReadOwner | QFile::WriteOwner);
+    vimbrel::mainwindow::CopyCatalogueTemplate(QStringLiteral(VIMBREL_TEMPLATE), catalogueFile);
     const QString folder = work.path() + QStringLiteral("/Holiday 2026/");
     QDir().mkpath(folder + QStringLiteral("Beach"));
     QDir().mkpath(folder + QStringLiteral("Mountains and lakes of the north"));
