@@ -132,8 +132,8 @@ void visit(const char *label, benchgrid::Window &window, const QString &folder)
     QEventLoop loop;
     watch.loop = &loop;
     double listed = -1;
-    QObject::connect(window.folder.get(), &TFolderSource::FolderOpened, &loop,
-        [&] { listed = watch.clock.nsecsElapsed() / 1e6; });
+    QObject::connect(
+        window.folder.get(), &TFolderSource::FolderOpened, &loop, [&] { listed = watch.clock.nsecsElapsed() / 1e6; });
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
@@ -238,8 +238,7 @@ int main(int argc, char **argv)
     vimbrel::mainwindow::CopyCatalogueTemplate(QStringLiteral(VIMBREL_TEMPLATE), catalogueFile);
     const QString folder = work.path() + QStringLiteral("/pictures/");
     makeFolder(folder, count, distinct, width, height);
-    std::printf("memory before opening: now %ld MB, peak %ld MB\n", currentKilobytes() / 1024,
-        peakKilobytes() / 1024);
+    std::printf("memory before opening: now %ld MB, peak %ld MB\n", currentKilobytes() / 1024, peakKilobytes() / 1024);
     {
         TdmDark module(catalogueFile);
         benchgrid::Window window(QSize(1400, 900));

@@ -137,8 +137,8 @@ int main(int argc, char **argv)
     grid->hide();
     list->show();
     list->setFocus();
-    list->selectionModel()->select(QItemSelection(views.ListModel()->index(4, 0), views.ListModel()->index(6, 5)),
-        QItemSelectionModel::Select);
+    list->selectionModel()->select(
+        QItemSelection(views.ListModel()->index(4, 0), views.ListModel()->index(6, 5)), QItemSelectionModel::Select);
     QEventLoop settle;
     QTimer::singleShot(200, &settle, &QEventLoop::quit);
     settle.exec();

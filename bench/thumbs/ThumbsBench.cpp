@@ -29,7 +29,8 @@ QImage pattern(int index)
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < kWidth; ++x) {
             const int check = (((x + index * 7) / 8) + (y / 8)) % 2 ? 60 : 0;
-            line[x] = qRgb((x * 255 / kWidth + check) & 255, (y * 255 / kHeight + index * 2) & 255, ((x ^ y) & 127) + check);
+            line[x] = qRgb(
+                (x * 255 / kWidth + check) & 255, (y * 255 / kHeight + index * 2) & 255, ((x ^ y) & 127) + check);
         }
     }
     return image;
@@ -137,16 +138,17 @@ int main(int argc, char **argv)
                             out + QStringLiteral("/%s_vips.jpg") };
                         return runTool(QStringLiteral("vipsthumbnail"), arguments + files, environment);
                     }) });
-    rows.push_back({ "convert -thumbnail 256x256", timeIt([&] {
-                        for (const QString &file : files) {
-                            const QString target = out + QLatin1Char('/') + QFileInfo(file).baseName() + QStringLiteral("_im.jpg");
-                            if (!runTool(QStringLiteral("convert"), { file, QStringLiteral("-thumbnail"), QStringLiteral("256x256"), target },
-                                    environment)) {
-                                return false;
-                            }
-                        }
-                        return true;
-                    }) });
+    rows.push_back(
+        { "convert -thumbnail 256x256", timeIt([&] {
+             for (const QString &file : files) {
+                 const QString target = out + QLatin1Char('/') + QFileInfo(file).baseName() + QStringLiteral("_im.jpg");
+                 if (!runTool(QStringLiteral("convert"),
+                         { file, QStringLiteral("-thumbnail"), QStringLiteral("256x256"), target }, environment)) {
+                     return false;
+                 }
+             }
+             return true;
+         }) });
 
     const double ours = rows[0].seconds;
     std::printf("%-30s %9s %10s %14s\n", "contender", "seconds", "images/s", "ours faster by");

@@ -16,7 +16,10 @@ namespace {
 // Deeper than any real folder or album tree; a longer parent chain is a loop in corrupt rows.
 constexpr int kMaxDepth = 1024;
 
-vimbrel::db::Query &mainQuery() { return dmDark->zMyQuery; }
+vimbrel::db::Query &mainQuery()
+{
+    return dmDark->zMyQuery;
+}
 
 // The values of a FILES row that insert and update both write.
 void bindRowValues(vimbrel::db::Query &q, const TImageFileInfo *info)

@@ -8,7 +8,10 @@ TImageFileList::TImageFileList(Ownership ownership, bool hashed)
 {
 }
 
-TImageFileList::~TImageFileList() { freeRecords(); }
+TImageFileList::~TImageFileList()
+{
+    freeRecords();
+}
 
 TImageFileList::TImageFileList(TImageFileList &&other) noexcept
     : m_ownership(other.m_ownership)
@@ -93,7 +96,10 @@ void TImageFileList::Delete(int index)
     }
 }
 
-void TImageFileList::Clear() { freeRecords(); }
+void TImageFileList::Clear()
+{
+    freeRecords();
+}
 
 std::vector<TImageFileList::Entry> TImageFileList::TakeAll()
 {

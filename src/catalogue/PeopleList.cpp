@@ -6,9 +6,15 @@
 
 TPeopleList PeopleList;
 
-int TPeopleList::IndexOf(const QString &name) const { return m_byName.value(name.toCaseFolded(), -1); }
+int TPeopleList::IndexOf(const QString &name) const
+{
+    return m_byName.value(name.toCaseFolded(), -1);
+}
 
-int TPeopleList::IndexOfID(std::int32_t id) const { return m_byID.value(id, -1); }
+int TPeopleList::IndexOfID(std::int32_t id) const
+{
+    return m_byID.value(id, -1);
+}
 
 int TPeopleList::Add(const QString &name, std::int32_t id)
 {

@@ -52,9 +52,15 @@ std::shared_ptr<const TFileTypeList::Snapshot> TFileTypeList::snapshot() const
     return m_snapshot;
 }
 
-int TFileTypeList::Count() const { return static_cast<int>(snapshot()->entries.size()); }
+int TFileTypeList::Count() const
+{
+    return static_cast<int>(snapshot()->entries.size());
+}
 
-int TFileTypeList::IndexOf(QStringView extension) const { return snapshot()->indexOf(extension); }
+int TFileTypeList::IndexOf(QStringView extension) const
+{
+    return snapshot()->indexOf(extension);
+}
 
 QString TFileTypeList::Strings(int index) const
 {

@@ -202,4 +202,7 @@ void GetImageDimensions(const QString &fileName, int &width, int &height)
     height = ok ? params.height : 0;
 }
 
-QImage LoadImageToBitmap(const QString &fileName) { return vimbrel::imaging::load(fileName); }
+QImage LoadImageToBitmap(const QString &fileName)
+{
+    return vimbrel::imaging::load(fileName);
+}

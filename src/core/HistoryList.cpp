@@ -13,9 +13,15 @@ bool THistoryList::AddPath(const QString &path, THistoryNode node)
     return true;
 }
 
-bool THistoryList::CanBack() const { return m_currentIndex > 0; }
+bool THistoryList::CanBack() const
+{
+    return m_currentIndex > 0;
+}
 
-bool THistoryList::CanForward() const { return m_currentIndex < HistoryCount() - 1; }
+bool THistoryList::CanForward() const
+{
+    return m_currentIndex < HistoryCount() - 1;
+}
 
 bool THistoryList::GoBack()
 {
@@ -62,7 +68,10 @@ int THistoryList::IndexOfNode(THistoryNode node) const
     return -1;
 }
 
-int THistoryList::HistoryCount() const { return static_cast<int>(m_entries.size()); }
+int THistoryList::HistoryCount() const
+{
+    return static_cast<int>(m_entries.size());
+}
 
 void THistoryList::SetCurrentIndex(int index)
 {

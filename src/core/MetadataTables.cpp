@@ -22,7 +22,10 @@ void LoadExifUnitTexts()
     ExifUnitTexts.Iso = GetLangText(kLangStrings, 85, QStringLiteral("ISO"));
 }
 
-void ClearExifUnitTexts() { ExifUnitTexts = {}; }
+void ClearExifUnitTexts()
+{
+    ExifUnitTexts = {};
+}
 
 // Every entry lies in IIM record 2, the application record.
 const std::array<TIPTCItem, kIPTCFieldCount> IPTCFieldTable { {

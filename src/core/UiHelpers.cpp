@@ -78,4 +78,7 @@ int GetSysIconIndex(const QString &fileName)
     return index;
 }
 
-const QList<QIcon> &SystemImageList() { return iconList().icons; }
+const QList<QIcon> &SystemImageList()
+{
+    return iconList().icons;
+}

@@ -202,8 +202,7 @@ private:
 
 } // namespace
 
-TfrmDark::TfrmDark(TfrmSplash *splash, TfrmSelectBase *selectBase, const QString &commandLineArgument,
-    QWidget *parent)
+TfrmDark::TfrmDark(TfrmSplash *splash, TfrmSelectBase *selectBase, const QString &commandLineArgument, QWidget *parent)
     : QMainWindow(parent)
     , m_splash(splash)
     , m_selectBase(selectBase)
@@ -267,9 +266,9 @@ void TfrmDark::BuildActions()
     aDVExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
 
     // Commands whose windows and sources are made by their own code stay disabled until then.
-    for (QAction *inert : { aOptions, aSelectNewDatabase, aBackupDatabase, aFixDatabase, aDVOpenDir, aPrevHistory,
-             aNextHistory, aUp, aHelpContents, aVisitWebSite, aFeedback2, aJoinOnFacebook, aAbout,
-             aAddRemovePrograms }) {
+    for (QAction *inert :
+        { aOptions, aSelectNewDatabase, aBackupDatabase, aFixDatabase, aDVOpenDir, aPrevHistory, aNextHistory, aUp,
+            aHelpContents, aVisitWebSite, aFeedback2, aJoinOnFacebook, aAbout, aAddRemovePrograms }) {
         inert->setEnabled(false);
     }
 
@@ -387,10 +386,10 @@ void TfrmDark::BuildLayout()
     upLayout->setContentsMargins(0, 0, 0, 0);
     upLayout->setSpacing(0);
 
-    pnlLeftCommand = makeCommandStrip(pnlUp, btnShowLeftPanel, tcLeftCommand, "pnlLeftCommand", "btnShowLeftPanel",
-        "tcLeftCommand", true);
-    pnlRightCommand = makeCommandStrip(pnlUp, btnShowRightPanel, tcRightCommand, "pnlRightCommand",
-        "btnShowRightPanel", "tcRightCommand", false);
+    pnlLeftCommand = makeCommandStrip(
+        pnlUp, btnShowLeftPanel, tcLeftCommand, "pnlLeftCommand", "btnShowLeftPanel", "tcLeftCommand", true);
+    pnlRightCommand = makeCommandStrip(
+        pnlUp, btnShowRightPanel, tcRightCommand, "pnlRightCommand", "btnShowRightPanel", "tcRightCommand", false);
 
     splitLeft = new QSplitter(Qt::Horizontal, pnlUp);
     splitLeft->setObjectName(QStringLiteral("splitLeft"));
@@ -647,8 +646,9 @@ void TfrmDark::BuildSummaryPage()
     tsSummary = new QWidget;
     tsSummary->setObjectName(QStringLiteral("tsSummary"));
     tsSummary->installEventFilter(this);
-    const char *labels[] = { "File Name:", "Caption:", "Rating:", "Folder:", "Album:", "People:", "Dimensions:",
-        "File Date:", "File Size:" };
+    const char *labels[] = {
+        "File Name:", "Caption:", "Rating:", "Folder:", "Album:", "People:", "Dimensions:", "File Date:", "File Size:"
+    };
     for (int i = 0; i < 9; ++i) {
         lblInfo[i] = new QLabel(QString::fromLatin1(labels[i]), tsSummary);
         lblInfo[i]->setObjectName(QStringLiteral("lblInfo%1").arg(i + 1));
@@ -832,8 +832,9 @@ void TfrmDark::FormCreate()
     if (m_splash && m_splash->smDark) {
         using vimbrel::skin::ShowAnimation;
         const int mode = m_settings.ShowAnimation;
-        m_splash->smDark->setShowAnimation(
-            mode == 1 ? ShowAnimation::Aero : mode == 2 ? ShowAnimation::Fading : ShowAnimation::None);
+        m_splash->smDark->setShowAnimation(mode == 1 ? ShowAnimation::Aero
+                : mode == 2                          ? ShowAnimation::Fading
+                                                     : ShowAnimation::None);
     }
 
     // 13. The texture filter and the gap table belong to the 3D view.
@@ -1293,8 +1294,8 @@ void TfrmDark::pnlButtonsResize()
 {
     const int first = std::max(0, (pnlButtons->width() - kButtonRowWidth) / 2);
     int x = first;
-    for (QToolButton *button : { btnMovLeft, btnMovRight, btnRotLeft, btnRotRight, btnFlipHoriz, btnFlipVert,
-             btnZoom }) {
+    for (QToolButton *button :
+        { btnMovLeft, btnMovRight, btnRotLeft, btnRotRight, btnFlipHoriz, btnFlipVert, btnZoom }) {
         button->move(x, (pnlButtons->height() - button->height()) / 2);
         x += kButtonStep;
     }
@@ -1340,8 +1341,8 @@ void TfrmDark::UpdateCaption()
 void TfrmDark::ApplyLanguage()
 {
     const int current[] = { pcLeft->currentIndex(), pcRight->currentIndex() };
-    const QString left[] = { caption(0, "Folders"), caption(1, "Albums"), caption(3000, "TimeLine"),
-        caption(153, "Search") };
+    const QString left[]
+        = { caption(0, "Folders"), caption(1, "Albums"), caption(3000, "TimeLine"), caption(153, "Search") };
     for (int i = 0; i < 4; ++i) {
         pcLeft->setTabText(i, left[i]);
         tcLeftCommand->setTabText(i, left[i]);
@@ -1392,8 +1393,8 @@ void TfrmDark::ApplyLanguage()
     pcFileInfo->setTabText(0, caption(623, "Summary"));
     pcFileInfo->setTabText(1, caption(624, "EXIF"));
     pcFileInfo->setTabText(2, caption(625, "IPTC"));
-    const char *infoLabels[] = { "File Name:", "Caption:", "Rating:", "Folder:", "Album:", nullptr, "Dimensions:",
-        "File Date:", "File Size:" };
+    const char *infoLabels[] = { "File Name:", "Caption:", "Rating:", "Folder:", "Album:", nullptr,
+        "Dimensions:", "File Date:", "File Size:" };
     for (int i = 0; i < 9; ++i) {
         if (infoLabels[i]) {
             lblInfo[i]->setText(caption(51 + (i < 5 ? i : i - 1), infoLabels[i]));
@@ -1433,8 +1434,7 @@ void TfrmDark::ApplyLanguage()
     if (comboSortImages->count() == 0) {
         for (int i = 0; i < 12; ++i) {
             comboSortImages->addItem(
-                ListImages::icon(i < 6 ? ListImages::kSortAscending : ListImages::kSortDescending, 16),
-                sortItems[i]);
+                ListImages::icon(i < 6 ? ListImages::kSortAscending : ListImages::kSortDescending, 16), sortItems[i]);
         }
         // The custom order exists in the folder and album sources only.
         if (SourceKind <= 1) {

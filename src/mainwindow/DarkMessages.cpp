@@ -56,8 +56,8 @@ void TfrmDark::WMCopyData(const vimbrel::shell::InstanceMessage &message)
         return;
     }
     const QModelIndex current = drkTreeFolders->currentIndex();
-    const QString shown = current.model() == FolderSource->TreeModel() ? FolderSource->TreeModel()->PathOf(current)
-                                                                        : QString();
+    const QString shown
+        = current.model() == FolderSource->TreeModel() ? FolderSource->TreeModel()->PathOf(current) : QString();
     FileToSelect = file;
     // Linux file names differ by letter case: the same folder only when the paths are exactly the same.
     if (folder != shown) {

@@ -54,7 +54,7 @@ void TfrmDark::SortFiles(int column, int image)
         if (column == key) {
             if (newImage < 0) {
                 newImage = model->ColumnImage(column) == ListImages::kSortAscending ? ListImages::kSortDescending
-                                                                                     : ListImages::kSortAscending;
+                                                                                    : ListImages::kSortAscending;
             }
         } else {
             if (isColumnKey(key)) {
@@ -277,8 +277,7 @@ void TfrmDark::DropOnGrid(int position)
         return;
     }
     int firstFile = 0;
-    while (firstFile < ShownFiles.Count() && ShownFiles.Objects(firstFile)
-        && ShownFiles.Objects(firstFile)->IsFolder) {
+    while (firstFile < ShownFiles.Count() && ShownFiles.Objects(firstFile) && ShownFiles.Objects(firstFile)->IsFolder) {
         ++firstFile;
     }
     position = std::clamp(position, firstFile, ShownFiles.Count());

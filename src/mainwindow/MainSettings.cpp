@@ -153,11 +153,12 @@ bool MainSettings::write(Registry &r) const
         return false;
     }
     bool ok = r.writeBinaryData(u"ProgState", State.encode());
-    const auto writeBool = [&](const char *name, bool value) { ok = r.writeBool(QString::fromLatin1(name), value) && ok; };
-    const auto writeInt = [&](const char *name, int value) { ok = r.writeInteger(QString::fromLatin1(name), value) && ok; };
-    const auto writeString = [&](const char *name, const QString &value) {
-        ok = r.writeString(QString::fromLatin1(name), value) && ok;
-    };
+    const auto writeBool
+        = [&](const char *name, bool value) { ok = r.writeBool(QString::fromLatin1(name), value) && ok; };
+    const auto writeInt
+        = [&](const char *name, int value) { ok = r.writeInteger(QString::fromLatin1(name), value) && ok; };
+    const auto writeString
+        = [&](const char *name, const QString &value) { ok = r.writeString(QString::fromLatin1(name), value) && ok; };
     writeBool("AutoUpdateOnStart", AutoUpdateOnStart);
     writeBool("AntialiasingThumbEnabled", AntialiasingThumbEnabled);
     writeBool("AntialiasingTextEnabled", AntialiasingTextEnabled);

@@ -170,7 +170,8 @@ void TfrmSelectBase::btnOkClick()
         }
         const QString name = QFileInfo(typed).absoluteFilePath();
         if (QFileInfo::exists(name)) {
-            if (!DatabaseInUse.isEmpty() && (name == DatabaseInUse || vimbrel::mainwindow::SameFile(name, DatabaseInUse))) {
+            if (!DatabaseInUse.isEmpty()
+                && (name == DatabaseInUse || vimbrel::mainwindow::SameFile(name, DatabaseInUse))) {
                 showMessage(this, QMessageBox::Warning,
                     withName(GetLangText(2, QStringLiteral("2206"),
                                  QStringLiteral("The database %s is in use and cannot be replaced.")),
@@ -209,7 +210,8 @@ void TfrmSelectBase::btnOkClick()
         return;
     }
     const auto answer = showMessage(this, QMessageBox::Question,
-        withName(GetLangText(2, QStringLiteral("601"), QStringLiteral("File %s does not exists. Do you want create it?")),
+        withName(
+            GetLangText(2, QStringLiteral("601"), QStringLiteral("File %s does not exists. Do you want create it?")),
             name),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::Yes) {

@@ -22,8 +22,8 @@ public:
     // Reads the language settings from registry (the process's settings when null), picks the language file
     // (the system's language when none is stored) and loads it. primaryLanguage is the system's primary
     // language id; -1 asks the system.
-    explicit TfrmSplash(QWidget *parent = nullptr, vimbrel::registry::Registry *registry = nullptr,
-        int primaryLanguage = -1);
+    explicit TfrmSplash(
+        QWidget *parent = nullptr, vimbrel::registry::Registry *registry = nullptr, int primaryLanguage = -1);
     ~TfrmSplash() override;
 
     // Shows a start-up step at once (the label is repainted before the call returns).

@@ -27,7 +27,7 @@ QString LanguageFileForPrimaryLanguage(int primaryLanguage);
 // Reads "LanguagesPath" and "LanguageFile" of the settings key (creating the key). Without a stored file the
 // system's primary language picks one, which is taken (and written back as "LanguageFile") only when it exists
 // in the folder. The default folder is never written. Main thread, before any window but the splash exists.
-StartupLanguage ChooseStartupLanguage(vimbrel::registry::Registry &registry, const QString &programFolder,
-    int primaryLanguage);
+StartupLanguage ChooseStartupLanguage(
+    vimbrel::registry::Registry &registry, const QString &programFolder, int primaryLanguage);
 
 } // namespace vimbrel::mainwindow

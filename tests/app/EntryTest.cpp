@@ -20,7 +20,10 @@ namespace {
 constexpr int kWaitMs = 30000;
 const QString kProbe = QStringLiteral(VIMBREL_ENTRY_PROBE);
 
-QString hex(const QByteArray &bytes) { return QString::fromLatin1(bytes.toHex()); }
+QString hex(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex());
+}
 
 QString messageLine(const QString &text)
 {

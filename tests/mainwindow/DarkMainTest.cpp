@@ -42,7 +42,6 @@ QString dataFolder()
     return vimbrel::test::homeFolder() + "/Documents/Kestrane/Vimbrel/";
 }
 
-
 // Runs action once the widget has been shown, from the event loop that shows it (a modal dialog's own loop).
 void whenShown(QWidget *widget, std::function<void()> action)
 {
@@ -124,7 +123,8 @@ TEST_F(DarkMainTest, FirstStartTakesTheSystemLanguageForEveryWindow)
     existingCatalogue();
     const QString languages = vimbrel::test::makeTempFolder(QStringLiteral("lang")) + "/";
     writeFile(languages + "French.lng",
-        "[Options]\nLangDesc=Fran\xc3\xa7""ais\n[Captions]\n0=Dossiers\n107=Version :\n2200=Choisir la base\n"
+        "[Options]\nLangDesc=Fran\xc3\xa7"
+        "ais\n[Captions]\n0=Dossiers\n107=Version :\n2200=Choisir la base\n"
         "[Strings]\n0=Lecture de la configuration...\n");
     {
         Registry registry;
@@ -320,8 +320,7 @@ TEST_F(DarkMainTest, SelectionPathNamesAndFindsTreeNodes)
         { "home\\ann\\Photos", "home\\ann\\Photos" },
         { "home\\ann\\Gone", "home\\ann" }, // a vanished folder selects its parent
         { "home\\ann\\Photos\\2020", "home\\ann\\Photos" }, // a node without children ends the walk
-        { "media", "media" },
-        { "Home", "" }, // letter case counts; no top-level match selects nothing
+        { "media", "media" }, { "Home", "" }, // letter case counts; no top-level match selects nothing
     };
     for (const Case &c : cases) {
         dark.drkTreeFolders->setCurrentIndex({});

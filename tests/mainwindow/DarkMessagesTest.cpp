@@ -484,8 +484,7 @@ TEST_F(DarkWindow, DroppedThumbnailsLandAfterTheFoldersAndTheirCustomOrderIsKept
     openFolder(root + "/");
     EXPECT_EQ(catalogue.scalar("select FOLDERINDEX from FILES where FILENAME = 'e.jpg'"), 1);
     openFolder(folder);
-    EXPECT_EQ(shownNames(dark->ShownFiles),
-        (QStringList { "..", "sub", "e.jpg", "d.jpg", "a.jpg", "c.jpg", "b.jpg" }));
+    EXPECT_EQ(shownNames(dark->ShownFiles), (QStringList { "..", "sub", "e.jpg", "d.jpg", "a.jpg", "c.jpg", "b.jpg" }));
 }
 
 TEST_F(DarkWindow, PressOnASelectedThumbnailKeepsTheSelectionForADrag)

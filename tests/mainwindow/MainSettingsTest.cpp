@@ -227,9 +227,9 @@ TEST(MainSettings, DerivedValues)
         s.ThumbQuality = quality;
         EXPECT_EQ(s.thumbQualityEdge(), edge) << quality;
     }
-    const std::pair<int, QThread::Priority> priorities[] = { { 0, QThread::LowestPriority },
-        { 1, QThread::LowPriority }, { 2, QThread::NormalPriority }, { 3, QThread::HighPriority },
-        { 4, QThread::HighestPriority }, { -1, QThread::HighestPriority } };
+    const std::pair<int, QThread::Priority> priorities[]
+        = { { 0, QThread::LowestPriority }, { 1, QThread::LowPriority }, { 2, QThread::NormalPriority },
+              { 3, QThread::HighPriority }, { 4, QThread::HighestPriority }, { -1, QThread::HighestPriority } };
     for (const auto &[value, priority] : priorities) {
         s.LoadingPriority = value;
         EXPECT_EQ(s.loadingThreadPriority(), priority) << value;

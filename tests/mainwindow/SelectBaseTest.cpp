@@ -13,8 +13,6 @@
 
 namespace {
 
-
-
 // A shown selection window with a template in its own folder; message boxes are answered by `answer` and their
 // texts collected.
 class SelectBaseTest : public ::testing::Test {

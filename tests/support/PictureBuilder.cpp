@@ -169,8 +169,8 @@ QByteArray makeJpeg(const JpegSpec &spec)
     jpeg_start_compress(&info, TRUE);
     if (spec.exif) {
         const QByteArray payload = exifPayload(*spec.exif);
-        jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET *>(payload.constData()),
-            unsigned(payload.size()));
+        jpeg_write_marker(
+            &info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET *>(payload.constData()), unsigned(payload.size()));
     }
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(source.constScanLine(int(info.next_scanline)));

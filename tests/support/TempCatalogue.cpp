@@ -14,26 +14,29 @@
 
 namespace vimbrel::test {
 
-QString TempCatalogue::templatePath() { return resourceFolder() + QStringLiteral("/Base.new"); }
+QString TempCatalogue::templatePath()
+{
+    return resourceFolder() + QStringLiteral("/Base.new");
+}
 
 namespace {
 
-    // The template upgraded once per process: an upgrade costs about a second of schema changes.
-    QString upgradedTemplate()
-    {
-        static std::mutex mutex;
-        static QString path;
-        std::lock_guard<std::mutex> lock(mutex);
-        if (path.isEmpty() && QFileInfo::exists(TempCatalogue::templatePath())) {
-            const QString target = makeTempFolder(QStringLiteral("template")) + QStringLiteral("/Upgraded.fdb");
-            if (QFile::copy(TempCatalogue::templatePath(), target)) {
-                QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-                TdmDark module(target);
-                path = target;
-            }
+// The template upgraded once per process: an upgrade costs about a second of schema changes.
+QString upgradedTemplate()
+{
+    static std::mutex mutex;
+    static QString path;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (path.isEmpty() && QFileInfo::exists(TempCatalogue::templatePath())) {
+        const QString target = makeTempFolder(QStringLiteral("template")) + QStringLiteral("/Upgraded.fdb");
+        if (QFile::copy(TempCatalogue::templatePath(), target)) {
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+            TdmDark module(target);
+            path = target;
         }
-        return path;
     }
+    return path;
+}
 
 } // namespace
 
@@ -54,7 +57,10 @@ TempCatalogue::TempCatalogue(Kind kind, const QString &fileName)
     m_path = target;
 }
 
-TempCatalogue::~TempCatalogue() { close(); }
+TempCatalogue::~TempCatalogue()
+{
+    close();
+}
 
 TdmDark &TempCatalogue::open()
 {

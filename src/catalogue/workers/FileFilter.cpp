@@ -29,9 +29,8 @@ bool TFileFilter::Passes(const TImageFileInfo &record) const
     }
     const auto &people = m_settings.FilterPeopleIndexes;
     if (!people.empty()) {
-        const bool tagged = std::any_of(record.People.begin(), record.People.end(), [&](const auto &tag) {
-            return std::find(people.begin(), people.end(), tag.PeopleIndex) != people.end();
-        });
+        const bool tagged = std::any_of(record.People.begin(), record.People.end(),
+            [&](const auto &tag) { return std::find(people.begin(), people.end(), tag.PeopleIndex) != people.end(); });
         if (!tagged) {
             return false;
         }

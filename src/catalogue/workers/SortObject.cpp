@@ -160,8 +160,8 @@ int TSortObject::compareCustom(const TImageFileInfo &a, const TImageFileInfo &b)
     return compareText(a.FileName, b.FileName);
 }
 
-void TSortObject::SortRecords(int count, const std::function<const TImageFileInfo &(int)> &at,
-    const std::function<void(int, int)> &exchange)
+void TSortObject::SortRecords(
+    int count, const std::function<const TImageFileInfo &(int)> &at, const std::function<void(int, int)> &exchange)
 {
     if (count < 2 || !sorts()) {
         return;

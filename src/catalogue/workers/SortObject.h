@@ -41,8 +41,8 @@ public:
     void SortList(TImageFileList &list);
 
     // The same for any indexable sequence: `at(i)` gives record i, `exchange(i, j)` swaps two entries.
-    void SortRecords(int count, const std::function<const TImageFileInfo &(int)> &at,
-        const std::function<void(int, int)> &exchange);
+    void SortRecords(
+        int count, const std::function<const TImageFileInfo &(int)> &at, const std::function<void(int, int)> &exchange);
 
     // The comparison SortRecords uses for the current key, direction and context (progress not called).
     // Negative when a sorts before b. Lists under key 6 in the timeline or search context and lists under an

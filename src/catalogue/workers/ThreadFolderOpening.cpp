@@ -31,9 +31,9 @@ struct DirCloser {
 
 std::runtime_error folderError(const QString &folder, int error)
 {
-    return std::runtime_error(
-        QStringLiteral("The folder \"%1\" cannot be read: %2").arg(folder, QString::fromLocal8Bit(std::strerror(error)))
-            .toStdString());
+    return std::runtime_error(QStringLiteral("The folder \"%1\" cannot be read: %2")
+                                  .arg(folder, QString::fromLocal8Bit(std::strerror(error)))
+                                  .toStdString());
 }
 
 } // namespace
@@ -168,9 +168,8 @@ bool TThreadFolderOpening::walkFolder(int catalogId, Walk &walk)
             record->FileName = name;
             record->RowSpacing = 2.0;
             record->Matched = 1;
-            record->FileDate = info.st_mtime != 0
-                ? vimbrel::db::toDateTime(QDateTime::fromSecsSinceEpoch(info.st_mtime))
-                : 0;
+            record->FileDate
+                = info.st_mtime != 0 ? vimbrel::db::toDateTime(QDateTime::fromSecsSinceEpoch(info.st_mtime)) : 0;
             record->CatalogID = catalogId;
             ResultFiles.Add(path, record.release());
             continue;

@@ -34,8 +34,12 @@ void handOverAcquire(void *addr)
     __tsan_acquire(addr);
 }
 #else
-void handOverRelease(void *) {}
-void handOverAcquire(void *) {}
+void handOverRelease(void *)
+{
+}
+void handOverAcquire(void *)
+{
+}
 #endif
 
 const QEvent::Type kServeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());

@@ -37,8 +37,8 @@ void paintAlbumMark(QPainter &painter, const QRect &rect)
     painter.fillPath(back, QColor(52, 120, 220, 230));
     painter.strokePath(back, QPen(QColor(255, 255, 255, 200), 1));
     // An album: a bound book with a ribbon.
-    const QRectF book = QRectF(rect).adjusted(rect.width() * 0.28, rect.height() * 0.22, -rect.width() * 0.28,
-        -rect.height() * 0.22);
+    const QRectF book
+        = QRectF(rect).adjusted(rect.width() * 0.28, rect.height() * 0.22, -rect.width() * 0.28, -rect.height() * 0.22);
     painter.fillRect(book, Qt::white);
     QPainterPath ribbon;
     const qreal x = book.left() + book.width() * 0.55;
@@ -89,8 +89,8 @@ TBrowseViews::TBrowseViews(const TBrowseState &state, QTreeView *list, QObject *
             OnError(message);
         }
     };
-    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-        &TBrowseViews::listSelectionChanged);
+    connect(
+        m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TBrowseViews::listSelectionChanged);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &TBrowseViews::listCurrentChanged);
     connect(m_model, &QAbstractItemModel::modelReset, this, &TBrowseViews::listModelReset);
     connect(m_list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &) {
@@ -269,7 +269,8 @@ void TBrowseViews::applyFrames()
 {
     const int size = std::clamp(*m_state.ThumbSize, kThumbSizeMin, kThumbSizeMax);
     m_grid->setThumbnailSize(QSize(size, size));
-    m_grid->setFramePictures(ScaleFrameBitmap(m_frameNormal, size, size), ScaleFrameBitmap(m_frameSelected, size, size));
+    m_grid->setFramePictures(
+        ScaleFrameBitmap(m_frameNormal, size, size), ScaleFrameBitmap(m_frameSelected, size, size));
     // The frame's picture area: left and top 5, right and bottom at size - 12.
     m_grid->setPictureArea(QRect(5, 5, size - 17, size - 17));
 }
@@ -327,7 +328,8 @@ void TBrowseViews::FillThumbs()
         }
         int index;
         if (record->IsFolder) {
-            index = m_grid->appendPicture(record->FileName == QLatin1String("..") ? m_folderUpPicture : m_folderPicture);
+            index
+                = m_grid->appendPicture(record->FileName == QLatin1String("..") ? m_folderUpPicture : m_folderPicture);
             m_grid->setTag(index, 1);
         } else {
             index = m_grid->appendFile(shown.Strings(i));
@@ -519,8 +521,8 @@ bool TBrowseViews::listEvent(QEvent *event)
     auto *key = static_cast<QKeyEvent *>(event);
     const QModelIndex focused = m_list->currentIndex();
     const auto moveFocus = [&](int row) {
-        m_list->selectionModel()->setCurrentIndex(m_model->index(row, 0),
-            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_list->selectionModel()->setCurrentIndex(
+            m_model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         m_list->scrollTo(m_model->index(row, 0));
     };
     switch (key->key()) {
@@ -559,7 +561,8 @@ bool TBrowseViews::listEvent(QEvent *event)
             OnRenameFile();
         }
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -716,8 +719,8 @@ int TBrowseViews::aSelectInvertExecute()
 {
     if (m_3DShown) {
         if (m_model->ItemCount() > 0) {
-            const QItemSelection all(m_model->index(0, 0),
-                m_model->index(m_model->ItemCount() - 1, TDetailListModel::ColumnCount - 1));
+            const QItemSelection all(
+                m_model->index(0, 0), m_model->index(m_model->ItemCount() - 1, TDetailListModel::ColumnCount - 1));
             m_list->selectionModel()->select(all, QItemSelectionModel::Toggle);
         }
     } else {

@@ -33,8 +33,8 @@ public:
             if (rating.isValid()) {
                 const QRect rect = option.rect.adjusted(3, 2, -3, -2);
                 const int width = std::min(rect.width(), rect.height() * 5);
-                ListImages::paintRatingStars(*painter, QRect(rect.left(), rect.top(), width, rect.height()),
-                    rating.toInt(), true);
+                ListImages::paintRatingStars(
+                    *painter, QRect(rect.left(), rect.top(), width, rect.height()), rating.toInt(), true);
             }
         }
         // Grid lines only in the report style, where the header is shown.
@@ -54,8 +54,8 @@ public:
 TDetailListModel::TDetailListModel(const TImageFileList *shownFiles, QObject *parent)
     : QAbstractTableModel(parent)
     , m_shown(shownFiles)
-    , m_captions { QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Dimensions"),
-        QStringLiteral("Size"), QStringLiteral("Date"), QStringLiteral("Rating") }
+    , m_captions { QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Dimensions"), QStringLiteral("Size"),
+        QStringLiteral("Date"), QStringLiteral("Rating") }
 {
 }
 
@@ -147,27 +147,35 @@ QVariant TDetailListModel::rowData(int row, int column, int role) const
     if (role == Qt::DisplayRole) {
         if (record->IsFolder) {
             switch (column) {
-            case ColName: return record->FileName;
-            case ColType: return FolderText;
-            default: return {};
+            case ColName:
+                return record->FileName;
+            case ColType:
+                return FolderText;
+            default:
+                return {};
             }
         }
         switch (column) {
-        case ColName: return record->FileName;
-        case ColType: return FileTypes.Description(record->FileTypeIndex);
+        case ColName:
+            return record->FileName;
+        case ColType:
+            return FileTypes.Description(record->FileTypeIndex);
         case ColDimensions:
             if (record->Width != 0 && record->Height != 0) {
                 return QStringLiteral("%1 x %2").arg(record->Width).arg(record->Height);
             }
             return QString();
-        case ColSize: return FormatFileSize(record->FileSize);
+        case ColSize:
+            return FormatFileSize(record->FileSize);
         case ColDate:
             if (record->FileDate == 0) {
                 return QString();
             }
             return QLocale::system().toString(vimbrel::db::toQDateTime(record->FileDate), QLocale::ShortFormat);
-        case ColRating: return QString();
-        default: return {};
+        case ColRating:
+            return QString();
+        default:
+            return {};
         }
     }
     if (role == Qt::DecorationRole && column == ColName) {
@@ -246,8 +254,8 @@ void SetupDetailList(QTreeView *view, TDetailListModel *model)
     // The selection stays as visible as with the focus.
     QPalette palette = view->palette();
     palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-        palette.color(QPalette::Active, QPalette::HighlightedText));
+    palette.setColor(
+        QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Active, QPalette::HighlightedText));
     view->setPalette(palette);
     QHeaderView *header = view->header();
     header->setStretchLastSection(false);
@@ -258,8 +266,8 @@ void SetupDetailList(QTreeView *view, TDetailListModel *model)
         header->resizeSection(column, kColumnWidths[size_t(column)]);
     }
     // The system's short date and time is often wider than the designed 100 pixels: the date is never cut.
-    const QString sample = QLocale::system().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)),
-        QLocale::ShortFormat);
+    const QString sample
+        = QLocale::system().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat);
     header->resizeSection(TDetailListModel::ColDate,
         std::max(kColumnWidths[TDetailListModel::ColDate], view->fontMetrics().horizontalAdvance(sample) + 16));
     SetDetailViewStyle(view, TDetailViewStyle::Report);

@@ -14,8 +14,8 @@
 using vimbrel::workers::kFolderOpenedEvent;
 using vimbrel::workers::TWorkerReportEvent;
 
-TFolderSource::TFolderSource(TBrowseViews *views, const TBrowseState &lists, const TFolderSourceState &state,
-    QObject *parent)
+TFolderSource::TFolderSource(
+    TBrowseViews *views, const TBrowseState &lists, const TFolderSourceState &state, QObject *parent)
     : QObject(parent)
     , m_views(views)
     , m_lists(lists)

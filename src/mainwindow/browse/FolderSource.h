@@ -38,8 +38,8 @@ struct TFolderSourceState {
 class TFolderSource : public QObject {
     Q_OBJECT
 public:
-    TFolderSource(TBrowseViews *views, const TBrowseState &lists, const TFolderSourceState &state,
-        QObject *parent = nullptr);
+    TFolderSource(
+        TBrowseViews *views, const TBrowseState &lists, const TFolderSourceState &state, QObject *parent = nullptr);
     ~TFolderSource() override;
 
     // The reader's collaborators: the window's sort object, the filter state (asked on the main thread while

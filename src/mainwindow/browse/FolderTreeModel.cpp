@@ -34,7 +34,8 @@ QStringList subfolderNames(const QString &path)
     QCollator collator;
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(names.begin(), names.end(), [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    std::sort(
+        names.begin(), names.end(), [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
     return names;
 }
 
@@ -121,13 +122,16 @@ QVariant TFolderTreeModel::data(const QModelIndex &index, int role) const
         return {};
     }
     switch (role) {
-    case Qt::DisplayRole: return node->name;
-    case Qt::ToolTipRole: return node->path;
+    case Qt::DisplayRole:
+        return node->name;
+    case Qt::ToolTipRole:
+        return node->path;
     case Qt::DecorationRole: {
         static QFileIconProvider provider;
         return provider.icon(node->path == QLatin1String("/") ? QFileIconProvider::Drive : QFileIconProvider::Folder);
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 

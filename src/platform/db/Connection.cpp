@@ -20,11 +20,14 @@ using namespace Firebird;
 
 namespace {
 
-    const unsigned char kWriteTpb[] = { isc_tpb_version3, isc_tpb_concurrency, isc_tpb_write, isc_tpb_wait };
-    const unsigned char kReadTpb[]
-        = { isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_read, isc_tpb_wait };
+const unsigned char kWriteTpb[] = { isc_tpb_version3, isc_tpb_concurrency, isc_tpb_write, isc_tpb_wait };
+const unsigned char kReadTpb[]
+    = { isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_read, isc_tpb_wait };
 
-    std::string fileContext(const QString &path) { return "database " + path.toStdString(); }
+std::string fileContext(const QString &path)
+{
+    return "database " + path.toStdString();
+}
 
 } // namespace
 
@@ -38,7 +41,7 @@ void Connection::ensureLockFolder()
         }
         std::string folder;
         const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-        struct stat info { };
+        struct stat info {};
         if (runtime && *runtime && ::stat(runtime, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid()) {
             folder = std::string(runtime) + "/firebird";
         } else {
@@ -223,7 +226,10 @@ void Connection::rollback()
     m_transaction = nullptr;
 }
 
-void Connection::registerQuery(Query *query) { m_queries.push_back(query); }
+void Connection::registerQuery(Query *query)
+{
+    m_queries.push_back(query);
+}
 
 void Connection::unregisterQuery(Query *query)
 {

@@ -6,27 +6,27 @@ namespace vimbrel::db {
 
 namespace {
 
-    constexpr qint64 kTicksPerDay = 864000000; // 1/10000 s
-    constexpr int kEpochShift = 15018; // 1899-12-30 counted from 1858-11-17
-    const QDate kEpoch(1899, 12, 30);
+constexpr qint64 kTicksPerDay = 864000000; // 1/10000 s
+constexpr int kEpochShift = 15018; // 1899-12-30 counted from 1858-11-17
+const QDate kEpoch(1899, 12, 30);
 
-    // Splits into a whole day count and the (positive) time-of-day fraction, in ticks.
-    void split(TDateTime value, qint64 &days, qint64 &ticks)
-    {
-        const double whole = std::trunc(value);
-        days = static_cast<qint64>(whole);
-        ticks = std::llround(std::fabs(value - whole) * kTicksPerDay);
-        if (ticks >= kTicksPerDay) {
-            ticks -= kTicksPerDay;
-            ++days; // the calendar day after, whatever the sign
-        }
+// Splits into a whole day count and the (positive) time-of-day fraction, in ticks.
+void split(TDateTime value, qint64 &days, qint64 &ticks)
+{
+    const double whole = std::trunc(value);
+    days = static_cast<qint64>(whole);
+    ticks = std::llround(std::fabs(value - whole) * kTicksPerDay);
+    if (ticks >= kTicksPerDay) {
+        ticks -= kTicksPerDay;
+        ++days; // the calendar day after, whatever the sign
     }
+}
 
-    TDateTime join(qint64 days, qint64 ticks)
-    {
-        const double fraction = static_cast<double>(ticks) / kTicksPerDay;
-        return days >= 0 ? days + fraction : days - fraction;
-    }
+TDateTime join(qint64 days, qint64 ticks)
+{
+    const double fraction = static_cast<double>(ticks) / kTicksPerDay;
+    return days >= 0 ? days + fraction : days - fraction;
+}
 
 } // namespace
 
@@ -38,7 +38,10 @@ Timestamp toTimestamp(TDateTime value)
     return { static_cast<int>(days + kEpochShift), static_cast<unsigned>(ticks) };
 }
 
-TDateTime fromTimestamp(Timestamp value) { return join(static_cast<qint64>(value.date) - kEpochShift, value.time); }
+TDateTime fromTimestamp(Timestamp value)
+{
+    return join(static_cast<qint64>(value.date) - kEpochShift, value.time);
+}
 
 TDateTime roundToSecond(TDateTime value)
 {

@@ -8,7 +8,10 @@ Firebird::IMaster *master()
     return instance;
 }
 
-Firebird::IUtil *util() { return master()->getUtilInterface(); }
+Firebird::IUtil *util()
+{
+    return master()->getUtilInterface();
+}
 
 Status::Status()
     : m_status(master()->getStatus())
@@ -16,9 +19,15 @@ Status::Status()
 {
 }
 
-Status::~Status() { m_status->dispose(); }
+Status::~Status()
+{
+    m_status->dispose();
+}
 
-bool Status::failed() const { return (m_status->getState() & Firebird::IStatus::STATE_ERRORS) != 0; }
+bool Status::failed() const
+{
+    return (m_status->getState() & Firebird::IStatus::STATE_ERRORS) != 0;
+}
 
 std::string Status::message() const
 {
@@ -44,6 +53,9 @@ void Status::check(const std::string &context)
     throw Error(text);
 }
 
-void Status::clear() { m_wrapper.clearException(); }
+void Status::clear()
+{
+    m_wrapper.clearException();
+}
 
 } // namespace vimbrel::db::fb

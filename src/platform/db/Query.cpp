@@ -14,100 +14,109 @@ using namespace Firebird;
 
 namespace {
 
-    constexpr unsigned kUtf8 = 4; // Firebird's character set id of UTF8
-    constexpr std::size_t kCacheLimit = 32;
+constexpr unsigned kUtf8 = 4; // Firebird's character set id of UTF8
+constexpr std::size_t kCacheLimit = 32;
 
-    const unsigned char kWriteTpb[] = { isc_tpb_version3, isc_tpb_concurrency, isc_tpb_write, isc_tpb_wait };
+const unsigned char kWriteTpb[] = { isc_tpb_version3, isc_tpb_concurrency, isc_tpb_write, isc_tpb_wait };
 
-    bool isNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_');
+}
 
-    bool isNamePart(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+bool isNamePart(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
 
-    QString firstKeyword(const QString &text)
-    {
-        int i = 0;
-        while (i < text.size() && text[i].isSpace()) {
+QString firstKeyword(const QString &text)
+{
+    int i = 0;
+    while (i < text.size() && text[i].isSpace()) {
+        ++i;
+    }
+    int j = i;
+    while (j < text.size() && text[j].isLetter()) {
+        ++j;
+    }
+    return text.mid(i, j - i).toUpper();
+}
+
+// Statements whose bodies may hold ":variable" references of the procedural language: sent as they stand.
+bool holdsProceduralCode(const QString &keyword)
+{
+    return keyword == QLatin1String("CREATE") || keyword == QLatin1String("ALTER")
+        || keyword == QLatin1String("RECREATE") || keyword == QLatin1String("EXECUTE")
+        || keyword == QLatin1String("DECLARE");
+}
+
+// Replaces each ":Name" outside literals, quoted names and comments with "?" and lists the names in order.
+QString substituteParameters(const QString &text, std::vector<QString> &names)
+{
+    if (holdsProceduralCode(firstKeyword(text))) {
+        return text;
+    }
+    QString out;
+    out.reserve(text.size());
+    const int n = static_cast<int>(text.size());
+    for (int i = 0; i < n;) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            int j = i + 1;
+            while (j < n) {
+                if (text[j] == c) {
+                    if (j + 1 < n && text[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out += text.mid(i, j + 1 - i);
+            i = j + 1;
+        } else if (c == QLatin1Char('-') && i + 1 < n && text[i + 1] == QLatin1Char('-')) {
+            int j = static_cast<int>(text.indexOf(QLatin1Char('\n'), i));
+            j = j < 0 ? n : j;
+            out += text.mid(i, j - i);
+            i = j;
+        } else if (c == QLatin1Char('/') && i + 1 < n && text[i + 1] == QLatin1Char('*')) {
+            int j = static_cast<int>(text.indexOf(QLatin1String("*/"), i + 2));
+            j = j < 0 ? n : j + 2;
+            out += text.mid(i, j - i);
+            i = j;
+        } else if (c == QLatin1Char(':') && i + 1 < n && isNameStart(text[i + 1])) {
+            int j = i + 1;
+            while (j < n && isNamePart(text[j])) {
+                ++j;
+            }
+            names.push_back(text.mid(i + 1, j - i - 1).toUpper());
+            out += QLatin1Char('?');
+            i = j;
+        } else {
+            out += c;
             ++i;
         }
-        int j = i;
-        while (j < text.size() && text[j].isLetter()) {
-            ++j;
-        }
-        return text.mid(i, j - i).toUpper();
     }
+    return out;
+}
 
-    // Statements whose bodies may hold ":variable" references of the procedural language: sent as they stand.
-    bool holdsProceduralCode(const QString &keyword)
-    {
-        return keyword == QLatin1String("CREATE") || keyword == QLatin1String("ALTER")
-            || keyword == QLatin1String("RECREATE") || keyword == QLatin1String("EXECUTE")
-            || keyword == QLatin1String("DECLARE");
-    }
+template <typename T> T readAt(const unsigned char *p)
+{
+    T value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
 
-    // Replaces each ":Name" outside literals, quoted names and comments with "?" and lists the names in order.
-    QString substituteParameters(const QString &text, std::vector<QString> &names)
-    {
-        if (holdsProceduralCode(firstKeyword(text))) {
-            return text;
-        }
-        QString out;
-        out.reserve(text.size());
-        const int n = static_cast<int>(text.size());
-        for (int i = 0; i < n;) {
-            const QChar c = text[i];
-            if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-                int j = i + 1;
-                while (j < n) {
-                    if (text[j] == c) {
-                        if (j + 1 < n && text[j + 1] == c) {
-                            j += 2;
-                            continue;
-                        }
-                        break;
-                    }
-                    ++j;
-                }
-                out += text.mid(i, j + 1 - i);
-                i = j + 1;
-            } else if (c == QLatin1Char('-') && i + 1 < n && text[i + 1] == QLatin1Char('-')) {
-                int j = static_cast<int>(text.indexOf(QLatin1Char('\n'), i));
-                j = j < 0 ? n : j;
-                out += text.mid(i, j - i);
-                i = j;
-            } else if (c == QLatin1Char('/') && i + 1 < n && text[i + 1] == QLatin1Char('*')) {
-                int j = static_cast<int>(text.indexOf(QLatin1String("*/"), i + 2));
-                j = j < 0 ? n : j + 2;
-                out += text.mid(i, j - i);
-                i = j;
-            } else if (c == QLatin1Char(':') && i + 1 < n && isNameStart(text[i + 1])) {
-                int j = i + 1;
-                while (j < n && isNamePart(text[j])) {
-                    ++j;
-                }
-                names.push_back(text.mid(i + 1, j - i - 1).toUpper());
-                out += QLatin1Char('?');
-                i = j;
-            } else {
-                out += c;
-                ++i;
-            }
-        }
-        return out;
-    }
+template <typename T> void writeAt(unsigned char *p, T value)
+{
+    std::memcpy(p, &value, sizeof value);
+}
 
-    template <typename T> T readAt(const unsigned char *p)
-    {
-        T value;
-        std::memcpy(&value, p, sizeof value);
-        return value;
-    }
-
-    template <typename T> void writeAt(unsigned char *p, T value) { std::memcpy(p, &value, sizeof value); }
-
-    double scaled(qint64 value, int scale)
-    {
-        return scale == 0 ? static_cast<double>(value) : static_cast<double>(value) * std::pow(10.0, scale);
-    }
+double scaled(qint64 value, int scale)
+{
+    return scale == 0 ? static_cast<double>(value) : static_cast<double>(value) * std::pow(10.0, scale);
+}
 
 } // namespace
 
@@ -147,22 +156,40 @@ void Query::clearSql()
     m_values.clear();
 }
 
-void Query::bind(const QString &name, Value value) { m_values.insert(name.toUpper(), std::move(value)); }
+void Query::bind(const QString &name, Value value)
+{
+    m_values.insert(name.toUpper(), std::move(value));
+}
 
-void Query::setInteger(const QString &name, qint64 value) { bind(name, Value { Value::Integer, value, 0, {} }); }
+void Query::setInteger(const QString &name, qint64 value)
+{
+    bind(name, Value { Value::Integer, value, 0, {} });
+}
 
-void Query::setDouble(const QString &name, double value) { bind(name, Value { Value::Double, 0, value, {} }); }
+void Query::setDouble(const QString &name, double value)
+{
+    bind(name, Value { Value::Double, 0, value, {} });
+}
 
 void Query::setString(const QString &name, const QString &value)
 {
     bind(name, Value { Value::String, 0, 0, value.toUtf8() });
 }
 
-void Query::setDateTime(const QString &name, TDateTime value) { bind(name, Value { Value::DateTime, 0, value, {} }); }
+void Query::setDateTime(const QString &name, TDateTime value)
+{
+    bind(name, Value { Value::DateTime, 0, value, {} });
+}
 
-void Query::setBlob(const QString &name, const QByteArray &value) { bind(name, Value { Value::Blob, 0, 0, value }); }
+void Query::setBlob(const QString &name, const QByteArray &value)
+{
+    bind(name, Value { Value::Blob, 0, 0, value });
+}
 
-void Query::setNull(const QString &name) { bind(name, Value()); }
+void Query::setNull(const QString &name)
+{
+    bind(name, Value());
+}
 
 std::string Query::context() const
 {
@@ -279,9 +306,15 @@ Query::Prepared *Query::prepare()
     return m_prepared;
 }
 
-void Query::open() { run(true); }
+void Query::open()
+{
+    run(true);
+}
 
-void Query::execSql() { run(false); }
+void Query::execSql()
+{
+    run(false);
+}
 
 void Query::run(bool forResult)
 {
@@ -591,7 +624,10 @@ Field Query::fieldByName(const QString &name) const
     throw Error("No field " + name.toStdString() + "\n(" + context() + ")");
 }
 
-const Query::FieldInfo &Query::info(int index) const { return m_prepared->fields[static_cast<std::size_t>(index)]; }
+const Query::FieldInfo &Query::info(int index) const
+{
+    return m_prepared->fields[static_cast<std::size_t>(index)];
+}
 
 QByteArray Query::readBlob(const unsigned char *idBytes) const
 {

@@ -55,7 +55,8 @@ QImage bmpDecode(Bytes in, QString *error)
     if (le32(in.data + 14) >= 40 && in.size >= 54) {
         const std::uint32_t compression = le32(in.data + 30);
         const std::uint64_t stride = (std::uint64_t(params.width) * std::uint64_t(le16(in.data + 28)) + 31) / 32 * 4;
-        if ((compression == 0 || compression == 3) && std::uint64_t(le32(in.data + 10)) + stride * std::uint64_t(params.height) > in.size) {
+        if ((compression == 0 || compression == 3)
+            && std::uint64_t(le32(in.data + 10)) + stride * std::uint64_t(params.height) > in.size) {
             fail(error, QStringLiteral("BMP: the pixel data is cut short"));
             return {};
         }
@@ -79,7 +80,8 @@ bool bmpEncode(const QImage &image, QByteArray &out, QString *error)
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "bmp");
-    const QImage source = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32) : image.convertToFormat(QImage::Format_RGB32);
+    const QImage source = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32)
+                                                  : image.convertToFormat(QImage::Format_RGB32);
     if (!writer.write(source)) {
         return fail(error, QStringLiteral("BMP: %1").arg(writer.errorString()));
     }

@@ -206,7 +206,8 @@ bool gifEncode(const QImage &source, QByteArray &out, QString *error)
             table << it.key();
         }
     } else {
-        indexed = source.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither);
+        indexed
+            = source.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither);
         table = indexed.colorTable();
         table.resize(std::min<qsizetype>(table.size(), room));
     }
@@ -234,7 +235,8 @@ bool gifEncode(const QImage &source, QByteArray &out, QString *error)
     }
     std::vector<GifColorType> colors(size_t(1) << bits, GifColorType { 0, 0, 0 });
     for (int i = 0; i < table.size(); ++i) {
-        colors[size_t(i)] = { GifByteType(qRed(table[i])), GifByteType(qGreen(table[i])), GifByteType(qBlue(table[i])) };
+        colors[size_t(i)]
+            = { GifByteType(qRed(table[i])), GifByteType(qGreen(table[i])), GifByteType(qBlue(table[i])) };
     }
     int code = 0;
     out.clear();

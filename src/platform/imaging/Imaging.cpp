@@ -19,9 +19,9 @@ constexpr std::int64_t kDefaultPixelLimit = std::int64_t(1) << 28;
 std::atomic<std::int64_t> g_pixelLimit { kDefaultPixelLimit };
 
 // Camera RAW extensions LibRaw reads.
-const char *const kRawExtensions[] = { "3FR", "ARI", "ARW", "BAY", "CR2", "CR3", "CRW", "DCR", "DCS", "DNG", "ERF",
-    "FFF", "IIQ", "K25", "KDC", "MDC", "MEF", "MOS", "MRW", "NEF", "NRW", "ORF", "PEF", "RAF", "RAW", "RW2", "RWL",
-    "SR2", "SRF", "SRW", "X3F" };
+const char *const kRawExtensions[]
+    = { "3FR", "ARI", "ARW", "BAY", "CR2", "CR3", "CRW", "DCR", "DCS", "DNG", "ERF", "FFF", "IIQ", "K25", "KDC", "MDC",
+          "MEF", "MOS", "MRW", "NEF", "NRW", "ORF", "PEF", "RAF", "RAW", "RW2", "RWL", "SR2", "SRF", "SRW", "X3F" };
 
 struct ExtensionFormat {
     const char *extension;
@@ -137,16 +137,36 @@ bool paramsOf(detail::Bytes in, const QByteArray &head, const QString &nameHint,
     params.format = detectFormat(head, nameHint);
     bool ok = false;
     switch (params.format) {
-    case Format::Bmp: ok = detail::bmpParams(in, params, error); break;
-    case Format::Jpeg: ok = detail::jpegParams(in, params, error); break;
-    case Format::Png: ok = detail::pngParams(in, params, error); break;
-    case Format::Gif: ok = detail::gifParams(in, params, error); break;
-    case Format::Tiff: ok = detail::tiffParams(in, params, error); break;
-    case Format::Fax: ok = detail::faxParams(in, isFine(nameHint), params, error); break;
-    case Format::Tga: ok = detail::tgaParams(in, params, error); break;
-    case Format::Pcx: ok = detail::pcxParams(in, params, error); break;
-    case Format::Pnm: ok = detail::pnmParams(in, params, error); break;
-    case Format::Jpeg2000: ok = detail::jp2Params(in, params, error); break;
+    case Format::Bmp:
+        ok = detail::bmpParams(in, params, error);
+        break;
+    case Format::Jpeg:
+        ok = detail::jpegParams(in, params, error);
+        break;
+    case Format::Png:
+        ok = detail::pngParams(in, params, error);
+        break;
+    case Format::Gif:
+        ok = detail::gifParams(in, params, error);
+        break;
+    case Format::Tiff:
+        ok = detail::tiffParams(in, params, error);
+        break;
+    case Format::Fax:
+        ok = detail::faxParams(in, isFine(nameHint), params, error);
+        break;
+    case Format::Tga:
+        ok = detail::tgaParams(in, params, error);
+        break;
+    case Format::Pcx:
+        ok = detail::pcxParams(in, params, error);
+        break;
+    case Format::Pnm:
+        ok = detail::pnmParams(in, params, error);
+        break;
+    case Format::Jpeg2000:
+        ok = detail::jp2Params(in, params, error);
+        break;
     case Format::Raw:
         ok = detail::rawParams(in, params, error);
         if (!ok && (startsWith(head, "II*\0", 4) || startsWith(head, "MM\0*", 4))) {
@@ -155,7 +175,9 @@ bool paramsOf(detail::Bytes in, const QByteArray &head, const QString &nameHint,
             ok = detail::tiffParams(in, params, error);
         }
         break;
-    case Format::Unknown: ok = detail::fail(error, QStringLiteral("Unknown picture format")); break;
+    case Format::Unknown:
+        ok = detail::fail(error, QStringLiteral("Unknown picture format"));
+        break;
     }
     if (!ok) {
         const Format format = params.format;
@@ -177,8 +199,8 @@ QImage normalised(QImage image)
     return image;
 }
 
-QImage decodeBytes(detail::Bytes in, const QByteArray &head, const QString &nameHint, int minEdge, QSize *fullSize,
-    QString *error)
+QImage decodeBytes(
+    detail::Bytes in, const QByteArray &head, const QString &nameHint, int minEdge, QSize *fullSize, QString *error)
 {
     Format format = detectFormat(head, nameHint);
     if (fullSize) {
@@ -192,23 +214,45 @@ QImage decodeBytes(detail::Bytes in, const QByteArray &head, const QString &name
     }
     QImage image;
     switch (format) {
-    case Format::Bmp: image = detail::bmpDecode(in, error); break;
-    case Format::Jpeg: image = detail::jpegDecode(in, minEdge, error); break;
-    case Format::Png: image = detail::pngDecode(in, error); break;
-    case Format::Gif: image = detail::gifDecode(in, error); break;
-    case Format::Tiff: image = detail::tiffDecode(in, error); break;
-    case Format::Fax: image = detail::faxDecode(in, isFine(nameHint), error); break;
-    case Format::Tga: image = detail::tgaDecode(in, error); break;
-    case Format::Pcx: image = detail::pcxDecode(in, error); break;
-    case Format::Pnm: image = detail::pnmDecode(in, error); break;
-    case Format::Jpeg2000: image = detail::jp2Decode(in, minEdge, error); break;
+    case Format::Bmp:
+        image = detail::bmpDecode(in, error);
+        break;
+    case Format::Jpeg:
+        image = detail::jpegDecode(in, minEdge, error);
+        break;
+    case Format::Png:
+        image = detail::pngDecode(in, error);
+        break;
+    case Format::Gif:
+        image = detail::gifDecode(in, error);
+        break;
+    case Format::Tiff:
+        image = detail::tiffDecode(in, error);
+        break;
+    case Format::Fax:
+        image = detail::faxDecode(in, isFine(nameHint), error);
+        break;
+    case Format::Tga:
+        image = detail::tgaDecode(in, error);
+        break;
+    case Format::Pcx:
+        image = detail::pcxDecode(in, error);
+        break;
+    case Format::Pnm:
+        image = detail::pnmDecode(in, error);
+        break;
+    case Format::Jpeg2000:
+        image = detail::jp2Decode(in, minEdge, error);
+        break;
     case Format::Raw:
         image = detail::rawDecode(in, minEdge, error);
         if (image.isNull() && (startsWith(head, "II*\0", 4) || startsWith(head, "MM\0*", 4))) {
             image = detail::tiffDecode(in, error);
         }
         break;
-    case Format::Unknown: detail::fail(error, QStringLiteral("Unknown picture format")); break;
+    case Format::Unknown:
+        detail::fail(error, QStringLiteral("Unknown picture format"));
+        break;
     }
     return normalised(std::move(image));
 }
@@ -253,18 +297,30 @@ QImage allocate(int width, int height, QImage::Format format, QString *error)
 QString formatName(Format format)
 {
     switch (format) {
-    case Format::Bmp: return QStringLiteral("BMP");
-    case Format::Jpeg: return QStringLiteral("JPEG");
-    case Format::Png: return QStringLiteral("PNG");
-    case Format::Gif: return QStringLiteral("GIF");
-    case Format::Tiff: return QStringLiteral("TIFF");
-    case Format::Fax: return QStringLiteral("FAX");
-    case Format::Tga: return QStringLiteral("TGA");
-    case Format::Pcx: return QStringLiteral("PCX");
-    case Format::Pnm: return QStringLiteral("PNM");
-    case Format::Jpeg2000: return QStringLiteral("JPEG2000");
-    case Format::Raw: return QStringLiteral("RAW");
-    case Format::Unknown: break;
+    case Format::Bmp:
+        return QStringLiteral("BMP");
+    case Format::Jpeg:
+        return QStringLiteral("JPEG");
+    case Format::Png:
+        return QStringLiteral("PNG");
+    case Format::Gif:
+        return QStringLiteral("GIF");
+    case Format::Tiff:
+        return QStringLiteral("TIFF");
+    case Format::Fax:
+        return QStringLiteral("FAX");
+    case Format::Tga:
+        return QStringLiteral("TGA");
+    case Format::Pcx:
+        return QStringLiteral("PCX");
+    case Format::Pnm:
+        return QStringLiteral("PNM");
+    case Format::Jpeg2000:
+        return QStringLiteral("JPEG2000");
+    case Format::Raw:
+        return QStringLiteral("RAW");
+    case Format::Unknown:
+        break;
     }
     return QStringLiteral("UNKNOWN");
 }
@@ -425,41 +481,52 @@ bool canWrite(Format format)
     case Format::Tga:
     case Format::Pcx:
     case Format::Pnm:
-    case Format::Jpeg2000: return true;
+    case Format::Jpeg2000:
+        return true;
     case Format::Fax:
     case Format::Raw:
-    case Format::Unknown: break;
+    case Format::Unknown:
+        break;
     }
     return false;
 }
 
 namespace {
 
-bool encodeFor(const QImage &image, Format format, const QString &ext, QByteArray &out, const SaveOptions &options,
-    QString *error)
+bool encodeFor(
+    const QImage &image, Format format, const QString &ext, QByteArray &out, const SaveOptions &options, QString *error)
 {
     if (image.isNull()) {
         return detail::fail(error, QStringLiteral("There is no picture to write"));
     }
     switch (format) {
-    case Format::Bmp: return detail::bmpEncode(image, out, error);
-    case Format::Jpeg: return detail::jpegEncode(image, options.jpegQuality, out, error);
-    case Format::Png: return detail::pngEncode(image, out, error);
-    case Format::Gif: return detail::gifEncode(image, out, error);
-    case Format::Tiff: return detail::tiffEncode(image, out, error);
-    case Format::Tga: return detail::tgaEncode(image, out, error);
-    case Format::Pcx: return detail::pcxEncode(image, out, error);
+    case Format::Bmp:
+        return detail::bmpEncode(image, out, error);
+    case Format::Jpeg:
+        return detail::jpegEncode(image, options.jpegQuality, out, error);
+    case Format::Png:
+        return detail::pngEncode(image, out, error);
+    case Format::Gif:
+        return detail::gifEncode(image, out, error);
+    case Format::Tiff:
+        return detail::tiffEncode(image, out, error);
+    case Format::Tga:
+        return detail::tgaEncode(image, out, error);
+    case Format::Pcx:
+        return detail::pcxEncode(image, out, error);
     case Format::Pnm: {
         const int kind = ext == QLatin1String("PBM") ? 4 : ext == QLatin1String("PGM") ? 5 : 6;
         return detail::pnmEncode(image, kind, out, error);
     }
     case Format::Jpeg2000: {
-        const bool codestream = ext == QLatin1String("J2K") || ext == QLatin1String("JPC") || ext == QLatin1String("J2C");
+        const bool codestream
+            = ext == QLatin1String("J2K") || ext == QLatin1String("JPC") || ext == QLatin1String("J2C");
         return detail::jp2Encode(image, codestream, options.jpeg2000Rate, out, error);
     }
     case Format::Fax:
     case Format::Raw:
-    case Format::Unknown: break;
+    case Format::Unknown:
+        break;
     }
     return detail::fail(error, QStringLiteral("Cannot write pictures of format %1").arg(formatName(format)));
 }

@@ -71,8 +71,8 @@ QImage load(const QByteArray &data, const QString &nameHint, QString *error = nu
 // reduced resolution level, camera RAW from its embedded preview. `fullSize`, when given, receives the size
 // of the whole picture.
 QImage loadThumbnail(const QString &path, int minEdge, QSize *fullSize = nullptr, QString *error = nullptr);
-QImage loadThumbnail(const QByteArray &data, const QString &nameHint, int minEdge, QSize *fullSize = nullptr,
-    QString *error = nullptr);
+QImage loadThumbnail(
+    const QByteArray &data, const QString &nameHint, int minEdge, QSize *fullSize = nullptr, QString *error = nullptr);
 
 struct SaveOptions {
     Format format = Format::Unknown; // Unknown: from the file's extension
@@ -88,8 +88,8 @@ bool canWrite(Format format);
 bool save(const QString &path, const QImage &image, const SaveOptions &options = {}, QString *error = nullptr);
 
 // Encodes `image` into memory.
-bool encode(const QImage &image, Format format, QByteArray &out, const SaveOptions &options = {},
-    QString *error = nullptr);
+bool encode(
+    const QImage &image, Format format, QByteArray &out, const SaveOptions &options = {}, QString *error = nullptr);
 
 // The largest picture (width times height) the decoders accept; protects against hostile headers.
 std::int64_t pixelLimit();

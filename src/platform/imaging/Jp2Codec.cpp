@@ -73,7 +73,9 @@ void onError(const char *text, void *user)
     }
 }
 
-void onQuiet(const char *, void *) { }
+void onQuiet(const char *, void *)
+{
+}
 
 opj_stream_t *makeStream(Memory &memory, bool input)
 {

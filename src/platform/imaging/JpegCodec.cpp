@@ -171,7 +171,8 @@ void fillParams(const jpeg_decompress_struct &info, ImageParams &params)
         params.dpiY = info.Y_density * 2.54;
     }
     for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
-        if (marker->marker == JPEG_APP0 + 1 && marker->data_length >= 6 && std::memcmp(marker->data, "Exif\0\0", 6) == 0) {
+        if (marker->marker == JPEG_APP0 + 1 && marker->data_length >= 6
+            && std::memcmp(marker->data, "Exif\0\0", 6) == 0) {
             params.hasExif = true;
             params.orientation = orientationInExif(marker->data, marker->data_length);
             break;

@@ -113,8 +113,8 @@ QList<IptcEntry> rawJpegIptc(const QByteArray &file)
     const Exiv2::byte *record = nullptr;
     uint32_t header = 0, length = 0;
     if (resources.isEmpty()
-        || Exiv2::Photoshop::locateIptcIrb(reinterpret_cast<const Exiv2::byte *>(resources.constData()), long(resources.size()),
-               &record, &header, &length)
+        || Exiv2::Photoshop::locateIptcIrb(reinterpret_cast<const Exiv2::byte *>(resources.constData()),
+               long(resources.size()), &record, &header, &length)
             != 0) {
         return entries;
     }
@@ -142,7 +142,8 @@ QList<IptcEntry> rawJpegIptc(const QByteArray &file)
         if (std::uint64_t(end - p) < valueLength) {
             return {};
         }
-        entries.append({ recordNumber, dataset, QByteArray(reinterpret_cast<const char *>(p), qsizetype(valueLength)) });
+        entries.append(
+            { recordNumber, dataset, QByteArray(reinterpret_cast<const char *>(p), qsizetype(valueLength)) });
         p += valueLength;
     }
     return entries;
@@ -218,7 +219,8 @@ bool Metadata::readFromData(const QByteArray &data, QString *error)
 {
     *d = Data {};
     try {
-        auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(data.constData()), long(data.size()));
+        auto image
+            = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(data.constData()), long(data.size()));
         if (!image.get()) {
             return fail(error, QStringLiteral("Unknown file format"));
         }
@@ -251,8 +253,8 @@ QList<ExifField> Metadata::exifFields() const
     QList<ExifField> fields;
     for (const auto &datum : d->exif) {
         try {
-            fields.append({ QString::fromStdString(datum.key()), datum.tag(), QString::fromLatin1(datum.typeName() ? datum.typeName() : ""),
-                int(datum.count()), textOf(datum) });
+            fields.append({ QString::fromStdString(datum.key()), datum.tag(),
+                QString::fromLatin1(datum.typeName() ? datum.typeName() : ""), int(datum.count()), textOf(datum) });
         } catch (const std::exception &) {
             // A field exiv2 cannot render is left out rather than failing the whole list.
         }
@@ -315,7 +317,8 @@ bool Metadata::setExifText(const QString &key, const QByteArray &text, QString *
             }
         }
         if (!ok || (type != Exiv2::asciiString && type != Exiv2::undefined && value->count() == 0)) {
-            return fail(error, QStringLiteral("\"%1\" does not fit the EXIF field %2").arg(QString::fromLatin1(text), key));
+            return fail(
+                error, QStringLiteral("\"%1\" does not fit the EXIF field %2").arg(QString::fromLatin1(text), key));
         }
         d->exif[exifKey.key()].setValue(value.get());
         return true;
@@ -360,9 +363,13 @@ bool Metadata::setExifInteger(const QString &key, qint64 value, QString *error)
         if (type == Exiv2::unsignedRational || type == Exiv2::signedRational) {
             return setExifReal(key, double(value), error);
         }
-        const bool isUnsigned = type == Exiv2::unsignedShort || type == Exiv2::unsignedLong || type == Exiv2::unsignedByte;
-        const qint64 high = type == Exiv2::unsignedShort ? 65535 : type == Exiv2::signedShort ? 32767 : type == Exiv2::unsignedByte ? 255
-            : type == Exiv2::unsignedLong ? 0xffffffffLL : 0x7fffffffLL;
+        const bool isUnsigned
+            = type == Exiv2::unsignedShort || type == Exiv2::unsignedLong || type == Exiv2::unsignedByte;
+        const qint64 high = type == Exiv2::unsignedShort ? 65535
+            : type == Exiv2::signedShort                 ? 32767
+            : type == Exiv2::unsignedByte                ? 255
+            : type == Exiv2::unsignedLong                ? 0xffffffffLL
+                                                         : 0x7fffffffLL;
         if ((isUnsigned && value < 0) || value > high || value < -high - 1) {
             return fail(error, QStringLiteral("EXIF field %1 cannot hold %2").arg(key).arg(value));
         }
@@ -409,7 +416,8 @@ bool Metadata::setIptc(const QList<IptcEntry> &entries, QString *error)
             const Exiv2::StringValue value(entry.value.toStdString());
             datum.setValue(&value);
             if (data.add(datum) != 0) {
-                return fail(error, QStringLiteral("IPTC %1:%2 cannot be repeated").arg(entry.record).arg(entry.dataset));
+                return fail(
+                    error, QStringLiteral("IPTC %1:%2 cannot be repeated").arg(entry.record).arg(entry.dataset));
             }
         }
     } catch (const std::exception &e) {
@@ -498,7 +506,8 @@ bool Metadata::write(const QString &path, QString *error) const
         image->setIptcData(d->iptc);
         image->writeMetadata();
     } catch (const std::exception &e) {
-        return fail(error, QStringLiteral("Cannot write the metadata of %1: %2").arg(path, QString::fromLocal8Bit(e.what())));
+        return fail(
+            error, QStringLiteral("Cannot write the metadata of %1: %2").arg(path, QString::fromLocal8Bit(e.what())));
     }
     QFile::setPermissions(copy.fileName(), QFile::permissions(path));
     if (std::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {

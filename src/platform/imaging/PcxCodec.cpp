@@ -17,7 +17,6 @@ struct Header {
     int dpiY = 0;
 };
 
-
 bool readHeader(Bytes in, Header &h, QString *error)
 {
     if (in.size < 128 || in.data[0] != 0x0a || in.data[2] > 1) {
@@ -31,7 +30,8 @@ bool readHeader(Bytes in, Header &h, QString *error)
     h.dpiY = le16(p + 14);
     h.planes = p[65];
     h.bytesPerLine = le16(p + 66);
-    const bool supported = (h.bits == 1 && h.planes >= 1 && h.planes <= 4) || ((h.bits == 2 || h.bits == 4) && h.planes == 1)
+    const bool supported = (h.bits == 1 && h.planes >= 1 && h.planes <= 4)
+        || ((h.bits == 2 || h.bits == 4) && h.planes == 1)
         || (h.bits == 8 && (h.planes == 1 || h.planes == 3 || h.planes == 4));
     if (!supported) {
         return fail(error, QStringLiteral("PCX: unsupported layout (%1 bits, %2 planes)").arg(h.bits).arg(h.planes));
@@ -40,7 +40,8 @@ bool readHeader(Bytes in, Header &h, QString *error)
         return false;
     }
     if (std::int64_t(h.bytesPerLine) * 8 < std::int64_t(h.width) * h.bits) {
-        return fail(error, QStringLiteral("PCX: line length %1 too short for width %2").arg(h.bytesPerLine).arg(h.width));
+        return fail(
+            error, QStringLiteral("PCX: line length %1 too short for width %2").arg(h.bytesPerLine).arg(h.width));
     }
     return true;
 }

@@ -35,7 +35,9 @@ void onError(png_structp png, png_const_charp message)
     png_longjmp(png, 1);
 }
 
-void onWarning(png_structp, png_const_charp) { }
+void onWarning(png_structp, png_const_charp)
+{
+}
 
 struct Reader {
     png_structp png = nullptr;
@@ -108,7 +110,8 @@ QImage pngDecode(Bytes in, QString *error)
     png_set_gray_to_rgb(r.png);
     png_set_bgr(r.png);
     png_set_interlace_handling(r.png);
-    const bool alpha = (png_get_color_type(r.png, r.info) & PNG_COLOR_MASK_ALPHA) || png_get_valid(r.png, r.info, PNG_INFO_tRNS);
+    const bool alpha
+        = (png_get_color_type(r.png, r.info) & PNG_COLOR_MASK_ALPHA) || png_get_valid(r.png, r.info, PNG_INFO_tRNS);
     if (!alpha) {
         png_set_filler(r.png, 0xff, PNG_FILLER_AFTER);
     }
@@ -142,7 +145,9 @@ void writeData(png_structp png, png_bytep data, png_size_t length)
     static_cast<QByteArray *>(png_get_io_ptr(png))->append(reinterpret_cast<const char *>(data), qsizetype(length));
 }
 
-void flushData(png_structp) { }
+void flushData(png_structp)
+{
+}
 
 } // namespace
 
@@ -166,7 +171,8 @@ bool pngEncode(const QImage &source, QByteArray &out, QString *error)
         alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
         PNG_FILTER_TYPE_DEFAULT);
     if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
-        png_set_pHYs(png, info, png_uint_32(image.dotsPerMeterX()), png_uint_32(image.dotsPerMeterY()), PNG_RESOLUTION_METER);
+        png_set_pHYs(
+            png, info, png_uint_32(image.dotsPerMeterX()), png_uint_32(image.dotsPerMeterY()), PNG_RESOLUTION_METER);
     }
     png_write_info(png, info);
     png_set_bgr(png);

@@ -27,7 +27,6 @@ struct Header {
     int alphaBits() const { return descriptor & 0x0f; }
 };
 
-
 bool readHeader(Bytes in, Header &h, QString *error)
 {
     if (in.size < 18) {
@@ -73,9 +72,12 @@ QRgb colorOf(const std::uint8_t *p, int bits, bool alpha)
         const int r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
         return qRgb((r << 3) | (r >> 2), (g << 3) | (g >> 2), (b << 3) | (b >> 2));
     }
-    case 24: return qRgb(p[2], p[1], p[0]);
-    case 32: return alpha ? qRgba(p[2], p[1], p[0], p[3]) : qRgb(p[2], p[1], p[0]);
-    default: return qRgb(p[0], p[0], p[0]);
+    case 24:
+        return qRgb(p[2], p[1], p[0]);
+    case 32:
+        return alpha ? qRgba(p[2], p[1], p[0], p[3]) : qRgb(p[2], p[1], p[0]);
+    default:
+        return qRgb(p[0], p[0], p[0]);
     }
 }
 

@@ -22,7 +22,10 @@ struct MemoryFile {
     QByteArray *out = nullptr;
     std::uint64_t position = 0;
 
-    const std::uint8_t *data() const { return out ? reinterpret_cast<const std::uint8_t *>(out->constData()) : in.data; }
+    const std::uint8_t *data() const
+    {
+        return out ? reinterpret_cast<const std::uint8_t *>(out->constData()) : in.data;
+    }
     std::uint64_t size() const { return out ? std::uint64_t(out->size()) : in.size; }
 };
 
@@ -85,7 +88,9 @@ int mapProc(thandle_t, void **, toff_t *)
     return 0;
 }
 
-void unmapProc(thandle_t, void *, toff_t) { }
+void unmapProc(thandle_t, void *, toff_t)
+{
+}
 
 int onError(TIFF *, void *user, const char *module, const char *format, va_list args)
 {
@@ -93,8 +98,9 @@ int onError(TIFF *, void *user, const char *module, const char *format, va_list 
     if (message->isEmpty()) {
         char text[512];
         std::vsnprintf(text, sizeof text, format, args);
-        *message = QStringLiteral("TIFF: %1%2").arg(module ? QString::fromLatin1(module) + QStringLiteral(": ") : QString(),
-            QString::fromLatin1(text));
+        *message = QStringLiteral("TIFF: %1%2")
+                       .arg(module ? QString::fromLatin1(module) + QStringLiteral(": ") : QString(),
+                           QString::fromLatin1(text));
     }
     return 1;
 }
@@ -129,7 +135,10 @@ struct Handle {
             tif = nullptr;
         }
     }
-    QString error(const QString &fallback) const { return message.isEmpty() ? QStringLiteral("TIFF: ") + fallback : message; }
+    QString error(const QString &fallback) const
+    {
+        return message.isEmpty() ? QStringLiteral("TIFF: ") + fallback : message;
+    }
 };
 
 void fillParams(TIFF *tif, ImageParams &params)
@@ -177,13 +186,15 @@ QImage decodeOpen(Handle &h, QString *error)
     }
     const bool alpha = TIFFGetField(h.tif, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes) && extra > 0;
     // libtiff's RGBA interface hands out premultiplied alpha.
-    QImage image = allocate(int(width), int(height), alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, error);
+    QImage image
+        = allocate(int(width), int(height), alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, error);
     if (image.isNull()) {
         return {};
     }
     // Pixels stay in stored order: asking for the file's own orientation makes libtiff flip nothing.
     auto *raster = reinterpret_cast<std::uint32_t *>(image.bits());
-    if (!TIFFReadRGBAImageOriented(h.tif, width, height, raster, orientation < 1 || orientation > 8 ? ORIENTATION_TOPLEFT : orientation, 1)) {
+    if (!TIFFReadRGBAImageOriented(
+            h.tif, width, height, raster, orientation < 1 || orientation > 8 ? ORIENTATION_TOPLEFT : orientation, 1)) {
         fail(error, h.error(QStringLiteral("cannot decode the picture")));
         return {};
     }
@@ -293,7 +304,8 @@ QByteArray wrapFax(Bytes in, const FaxVariant &variant, std::uint32_t rows, bool
     TIFFSetField(h.tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     TIFFSetField(h.tif, TIFFTAG_XRESOLUTION, 204.0f);
     TIFFSetField(h.tif, TIFFTAG_YRESOLUTION, fine ? 196.0f : 98.0f);
-    if (TIFFWriteRawStrip(h.tif, 0, const_cast<std::uint8_t *>(in.data), tmsize_t(in.size)) < 0 || !TIFFWriteDirectory(h.tif)) {
+    if (TIFFWriteRawStrip(h.tif, 0, const_cast<std::uint8_t *>(in.data), tmsize_t(in.size)) < 0
+        || !TIFFWriteDirectory(h.tif)) {
         return {};
     }
     h.close();
@@ -302,7 +314,8 @@ QByteArray wrapFax(Bytes in, const FaxVariant &variant, std::uint32_t rows, bool
 
 // Decodes rows until the data ends or breaks; returns the rows decoded (each kFaxWidth/8 bytes) and
 // stops after `maxRows`.
-std::vector<std::uint8_t> decodeFaxRows(Bytes in, const FaxVariant &variant, bool fine, std::uint32_t maxRows, std::uint32_t *rows)
+std::vector<std::uint8_t> decodeFaxRows(
+    Bytes in, const FaxVariant &variant, bool fine, std::uint32_t maxRows, std::uint32_t *rows)
 {
     *rows = 0;
     std::vector<std::uint8_t> pixels;

@@ -15,16 +15,19 @@ namespace vimbrel::registry {
 
 namespace {
 
-    bool sameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
-    const QLatin1String kFormatKey("vimbrelRegistry");
-    constexpr int kFormatVersion = 1;
+const QLatin1String kFormatKey("vimbrelRegistry");
+constexpr int kFormatVersion = 1;
 
-    QString configFolder()
-    {
-        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-            + QStringLiteral("/Kestrane/Vimbrel/");
-    }
+QString configFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Kestrane/Vimbrel/");
+}
 
 } // namespace
 
@@ -180,7 +183,10 @@ Hive::Hive(const QString &fileName)
 {
 }
 
-Hive::~Hive() { flush(); }
+Hive::~Hive()
+{
+    flush();
+}
 
 void Hive::load()
 {
@@ -264,7 +270,10 @@ const Hive::Key *Hive::find(const QStringList &path) const
     return key;
 }
 
-Hive::Key *Hive::find(const QStringList &path) { return const_cast<Key *>(std::as_const(*this).find(path)); }
+Hive::Key *Hive::find(const QStringList &path)
+{
+    return const_cast<Key *>(std::as_const(*this).find(path));
+}
 
 Hive::Key *Hive::make(const QStringList &path)
 {

@@ -8,21 +8,27 @@ namespace vimbrel::registry {
 
 namespace {
 
-    bool sameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
-    QString singleLine(const QString &value)
-    {
-        if (!value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r'))) {
-            return value;
-        }
-        QString result = value;
-        result.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        return result;
+QString singleLine(const QString &value)
+{
+    if (!value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r'))) {
+        return value;
     }
+    QString result = value;
+    result.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return result;
+}
 
 } // namespace
 
-IniFile::IniFile(const QString &fileName) { load(fileName); }
+IniFile::IniFile(const QString &fileName)
+{
+    load(fileName);
+}
 
 void IniFile::clear()
 {
@@ -231,7 +237,10 @@ void IniFile::writeBool(QStringView section, QStringView key, bool value)
     writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-bool IniFile::sectionExists(QStringView section) const { return findSection(section) != nullptr; }
+bool IniFile::sectionExists(QStringView section) const
+{
+    return findSection(section) != nullptr;
+}
 
 bool IniFile::valueExists(QStringView section, QStringView key) const
 {

@@ -16,7 +16,10 @@ Registry::Registry(std::shared_ptr<Hive> hive)
 {
 }
 
-Registry::~Registry() { closeKey(); }
+Registry::~Registry()
+{
+    closeKey();
+}
 
 void Registry::setRootKey(RootKey root)
 {
@@ -73,11 +76,20 @@ bool Registry::flush()
     return m_hive->flush();
 }
 
-QString Registry::currentPath() const { return m_path.join(QLatin1Char('\\')); }
+QString Registry::currentPath() const
+{
+    return m_path.join(QLatin1Char('\\'));
+}
 
-bool Registry::keyExists(QStringView key) const { return m_hive->keyExists(resolve(key)); }
+bool Registry::keyExists(QStringView key) const
+{
+    return m_hive->keyExists(resolve(key));
+}
 
-bool Registry::valueExists(QStringView name) const { return m_hive->value(m_path, name).has_value(); }
+bool Registry::valueExists(QStringView name) const
+{
+    return m_hive->value(m_path, name).has_value();
+}
 
 std::optional<ValueType> Registry::dataType(QStringView name) const
 {
@@ -85,11 +97,20 @@ std::optional<ValueType> Registry::dataType(QStringView name) const
     return value ? std::optional<ValueType>(value->type) : std::nullopt;
 }
 
-QStringList Registry::valueNames() const { return m_hive->valueNames(m_path); }
+QStringList Registry::valueNames() const
+{
+    return m_hive->valueNames(m_path);
+}
 
-QStringList Registry::keyNames() const { return m_hive->subKeyNames(m_path); }
+QStringList Registry::keyNames() const
+{
+    return m_hive->subKeyNames(m_path);
+}
 
-bool Registry::hasSubKeys() const { return !keyNames().isEmpty(); }
+bool Registry::hasSubKeys() const
+{
+    return !keyNames().isEmpty();
+}
 
 bool Registry::deleteKey(QStringView key)
 {
@@ -162,7 +183,10 @@ bool Registry::writeInteger(QStringView name, int value)
     return write(RegistryValue::integer(name.toString(), value));
 }
 
-bool Registry::writeBool(QStringView name, bool value) { return writeInteger(name, value ? 1 : 0); }
+bool Registry::writeBool(QStringView name, bool value)
+{
+    return writeInteger(name, value ? 1 : 0);
+}
 
 bool Registry::writeBinaryData(QStringView name, const QByteArray &value)
 {

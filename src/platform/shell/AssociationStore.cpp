@@ -13,48 +13,54 @@ namespace vimbrel::shell {
 
 namespace {
 
-    struct ExtensionType {
-        QStringView extension;
-        QStringView mimeType;
-    };
+struct ExtensionType {
+    QStringView extension;
+    QStringView mimeType;
+};
 
-    // The names the shared MIME database gives these formats; extensions it does not know join the format's type.
-    constexpr std::array<ExtensionType, 28> kTypes { {
-        { u"BMP", u"image/bmp" },
-        { u"DIB", u"image/bmp" },
-        { u"RLE", u"image/rle" },
-        { u"JPG", u"image/jpeg" },
-        { u"JPEG", u"image/jpeg" },
-        { u"JPE", u"image/jpeg" },
-        { u"PNG", u"image/png" },
-        { u"GIF", u"image/gif" },
-        { u"TIF", u"image/tiff" },
-        { u"TIFF", u"image/tiff" },
-        { u"FAX", u"image/g3fax" },
-        { u"G3N", u"image/g3fax" },
-        { u"G3F", u"image/g3fax" },
-        { u"TGA", u"image/x-tga" },
-        { u"TARGA", u"image/x-tga" },
-        { u"VDA", u"image/x-tga" },
-        { u"ICB", u"image/x-tga" },
-        { u"VST", u"image/x-tga" },
-        { u"PIX", u"image/x-tga" },
-        { u"PCX", u"image/vnd.zbrush.pcx" },
-        { u"PXM", u"image/x-portable-anymap" },
-        { u"PPM", u"image/x-portable-pixmap" },
-        { u"PGM", u"image/x-portable-graymap" },
-        { u"PBM", u"image/x-portable-bitmap" },
-        { u"JP2", u"image/jp2" },
-        { u"J2K", u"image/x-jp2-codestream" },
-        { u"JPC", u"image/x-jp2-codestream" },
-        { u"J2C", u"image/x-jp2-codestream" },
-    } };
+// The names the shared MIME database gives these formats; extensions it does not know join the format's type.
+constexpr std::array<ExtensionType, 28> kTypes { {
+    { u"BMP", u"image/bmp" },
+    { u"DIB", u"image/bmp" },
+    { u"RLE", u"image/rle" },
+    { u"JPG", u"image/jpeg" },
+    { u"JPEG", u"image/jpeg" },
+    { u"JPE", u"image/jpeg" },
+    { u"PNG", u"image/png" },
+    { u"GIF", u"image/gif" },
+    { u"TIF", u"image/tiff" },
+    { u"TIFF", u"image/tiff" },
+    { u"FAX", u"image/g3fax" },
+    { u"G3N", u"image/g3fax" },
+    { u"G3F", u"image/g3fax" },
+    { u"TGA", u"image/x-tga" },
+    { u"TARGA", u"image/x-tga" },
+    { u"VDA", u"image/x-tga" },
+    { u"ICB", u"image/x-tga" },
+    { u"VST", u"image/x-tga" },
+    { u"PIX", u"image/x-tga" },
+    { u"PCX", u"image/vnd.zbrush.pcx" },
+    { u"PXM", u"image/x-portable-anymap" },
+    { u"PPM", u"image/x-portable-pixmap" },
+    { u"PGM", u"image/x-portable-graymap" },
+    { u"PBM", u"image/x-portable-bitmap" },
+    { u"JP2", u"image/jp2" },
+    { u"J2K", u"image/x-jp2-codestream" },
+    { u"JPC", u"image/x-jp2-codestream" },
+    { u"J2C", u"image/x-jp2-codestream" },
+} };
 
-    const QString kUndoClass = QStringLiteral("VimbrelUndoClass");
+const QString kUndoClass = QStringLiteral("VimbrelUndoClass");
 
-    QString extensionKey(QStringView extension) { return QStringLiteral("\\.") + extension.toString().toUpper(); }
+QString extensionKey(QStringView extension)
+{
+    return QStringLiteral("\\.") + extension.toString().toUpper();
+}
 
-    QString undoKey(QStringView extension) { return extensionKey(extension) + QLatin1Char('\\') + kUndoClass; }
+QString undoKey(QStringView extension)
+{
+    return extensionKey(extension) + QLatin1Char('\\') + kUndoClass;
+}
 
 } // namespace
 

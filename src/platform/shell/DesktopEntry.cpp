@@ -7,7 +7,10 @@
 
 namespace vimbrel::shell::DesktopEntry {
 
-QString id() { return QStringLiteral("vimbrel.desktop"); }
+QString id()
+{
+    return QStringLiteral("vimbrel.desktop");
+}
 
 QString userFileName()
 {

@@ -7,9 +7,15 @@ MessageReceiver::MessageReceiver(QObject *parent)
 {
 }
 
-void MessageReceiver::setHandler(Handler handler) { m_handler = std::move(handler); }
+void MessageReceiver::setHandler(Handler handler)
+{
+    m_handler = std::move(handler);
+}
 
-QList<InstanceMessage> MessageReceiver::takeReceived() { return std::exchange(m_received, {}); }
+QList<InstanceMessage> MessageReceiver::takeReceived()
+{
+    return std::exchange(m_received, {});
+}
 
 void MessageReceiver::deliver(const InstanceMessage &message)
 {

@@ -10,20 +10,23 @@ namespace vimbrel::shell {
 
 namespace {
 
-    const QByteArray kDefaultGroup = QByteArrayLiteral("[Default Applications]");
+const QByteArray kDefaultGroup = QByteArrayLiteral("[Default Applications]");
 
-    bool isGroupHeader(const QByteArray &line) { return line.trimmed().startsWith('['); }
+bool isGroupHeader(const QByteArray &line)
+{
+    return line.trimmed().startsWith('[');
+}
 
-    // The key of a "key=value" line, blanks around it removed; empty for comments, blank lines and groups.
-    QByteArray keyOf(const QByteArray &line)
-    {
-        const QByteArray trimmed = line.trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith('#') || trimmed.startsWith('[')) {
-            return {};
-        }
-        const qsizetype equals = line.indexOf('=');
-        return equals < 0 ? QByteArray() : line.left(equals).trimmed();
+// The key of a "key=value" line, blanks around it removed; empty for comments, blank lines and groups.
+QByteArray keyOf(const QByteArray &line)
+{
+    const QByteArray trimmed = line.trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith('#') || trimmed.startsWith('[')) {
+        return {};
     }
+    const qsizetype equals = line.indexOf('=');
+    return equals < 0 ? QByteArray() : line.left(equals).trimmed();
+}
 
 } // namespace
 

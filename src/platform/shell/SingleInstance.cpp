@@ -17,30 +17,30 @@ namespace vimbrel::shell {
 
 namespace {
 
-    constexpr char kAcknowledge = 0x06;
-    constexpr int kGateTimeoutMs = 10000;
-    // A peer that connects and then stays silent is dropped after this long.
-    constexpr int kPeerTimeoutMs = 10000;
+constexpr char kAcknowledge = 0x06;
+constexpr int kGateTimeoutMs = 10000;
+// A peer that connects and then stays silent is dropped after this long.
+constexpr int kPeerTimeoutMs = 10000;
 
-    QString runtimeFolder(const QString &folder)
-    {
-        if (!folder.isEmpty()) {
-            return folder;
-        }
-        return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+QString runtimeFolder(const QString &folder)
+{
+    if (!folder.isEmpty()) {
+        return folder;
     }
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
 
-    // Only processes of the same user may talk to the instance; the runtime folder is private already, this
-    // also holds when the folder is not.
-    bool peerIsSameUser(const QLocalSocket &socket)
-    {
-        ucred credentials {};
-        socklen_t length = sizeof(credentials);
-        if (getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) {
-            return false;
-        }
-        return credentials.uid == getuid();
+// Only processes of the same user may talk to the instance; the runtime folder is private already, this
+// also holds when the folder is not.
+bool peerIsSameUser(const QLocalSocket &socket)
+{
+    ucred credentials {};
+    socklen_t length = sizeof(credentials);
+    if (getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) {
+        return false;
     }
+    return credentials.uid == getuid();
+}
 
 } // namespace
 

@@ -9,7 +9,10 @@ BoundLabel::BoundLabel(QWidget *control)
 {
 }
 
-BoundLabel::~BoundLabel() { delete m_label.data(); }
+BoundLabel::~BoundLabel()
+{
+    delete m_label.data();
+}
 
 void BoundLabel::setActive(bool active)
 {
@@ -51,7 +54,10 @@ void BoundLabel::setIndent(int indent)
     place();
 }
 
-QLabel *BoundLabel::label() const { return m_label.data(); }
+QLabel *BoundLabel::label() const
+{
+    return m_label.data();
+}
 
 void BoundLabel::place()
 {

@@ -9,78 +9,81 @@ namespace vimbrel::skin {
 
 namespace {
 
-    constexpr int kRgbMax = 255;
-    constexpr int kUndefinedHue = kHlsMax * 2 / 3;
+constexpr int kRgbMax = 255;
+constexpr int kUndefinedHue = kHlsMax * 2 / 3;
 
-    QColor systemColor(int number)
-    {
-        const QPalette palette = qGuiApp ? QGuiApplication::palette() : QPalette();
-        switch (number) {
-        case 4:
-        case 0x1E:
-            return palette.color(QPalette::Window);
-        case 5:
-            return palette.color(QPalette::Base);
-        case 6:
-        case 0x15:
-            return palette.color(QPalette::Shadow);
-        case 7:
-            return palette.color(QPalette::WindowText);
-        case 8:
-            return palette.color(QPalette::Text);
-        case 0x0C:
-        case 0x10:
-            return palette.color(QPalette::Dark);
-        case 2:
-        case 0x0D:
-        case 0x1D:
-            return palette.color(QPalette::Highlight);
-        case 9:
-        case 0x0E:
-            return palette.color(QPalette::HighlightedText);
-        case 0:
-        case 0x0F:
-            return palette.color(QPalette::Button);
-        case 0x11:
-            return palette.color(QPalette::Disabled, QPalette::Text);
-        case 0x12:
-            return palette.color(QPalette::ButtonText);
-        case 0x14:
-            return palette.color(QPalette::Light);
-        case 0x16:
-            return palette.color(QPalette::Midlight);
-        case 0x17:
-            return palette.color(QPalette::ToolTipText);
-        case 0x18:
-            return palette.color(QPalette::ToolTipBase);
-        case 0x1A:
-            return palette.color(QPalette::Link);
-        default:
-            return palette.color(QPalette::Window);
-        }
+QColor systemColor(int number)
+{
+    const QPalette palette = qGuiApp ? QGuiApplication::palette() : QPalette();
+    switch (number) {
+    case 4:
+    case 0x1E:
+        return palette.color(QPalette::Window);
+    case 5:
+        return palette.color(QPalette::Base);
+    case 6:
+    case 0x15:
+        return palette.color(QPalette::Shadow);
+    case 7:
+        return palette.color(QPalette::WindowText);
+    case 8:
+        return palette.color(QPalette::Text);
+    case 0x0C:
+    case 0x10:
+        return palette.color(QPalette::Dark);
+    case 2:
+    case 0x0D:
+    case 0x1D:
+        return palette.color(QPalette::Highlight);
+    case 9:
+    case 0x0E:
+        return palette.color(QPalette::HighlightedText);
+    case 0:
+    case 0x0F:
+        return palette.color(QPalette::Button);
+    case 0x11:
+        return palette.color(QPalette::Disabled, QPalette::Text);
+    case 0x12:
+        return palette.color(QPalette::ButtonText);
+    case 0x14:
+        return palette.color(QPalette::Light);
+    case 0x16:
+        return palette.color(QPalette::Midlight);
+    case 0x17:
+        return palette.color(QPalette::ToolTipText);
+    case 0x18:
+        return palette.color(QPalette::ToolTipBase);
+    case 0x1A:
+        return palette.color(QPalette::Link);
+    default:
+        return palette.color(QPalette::Window);
     }
+}
 
-    int hueToRgb(int n1, int n2, int hue)
-    {
-        if (hue < 0) {
-            hue += kHlsMax;
-        }
-        if (hue > kHlsMax) {
-            hue -= kHlsMax;
-        }
-        if (hue < kHlsMax / 6) {
-            return n1 + (((n2 - n1) * hue + kHlsMax / 12) / (kHlsMax / 6));
-        }
-        if (hue < kHlsMax / 2) {
-            return n2;
-        }
-        if (hue < kHlsMax * 2 / 3) {
-            return n1 + (((n2 - n1) * (kHlsMax * 2 / 3 - hue) + kHlsMax / 12) / (kHlsMax / 6));
-        }
-        return n1;
+int hueToRgb(int n1, int n2, int hue)
+{
+    if (hue < 0) {
+        hue += kHlsMax;
     }
+    if (hue > kHlsMax) {
+        hue -= kHlsMax;
+    }
+    if (hue < kHlsMax / 6) {
+        return n1 + (((n2 - n1) * hue + kHlsMax / 12) / (kHlsMax / 6));
+    }
+    if (hue < kHlsMax / 2) {
+        return n2;
+    }
+    if (hue < kHlsMax * 2 / 3) {
+        return n1 + (((n2 - n1) * (kHlsMax * 2 / 3 - hue) + kHlsMax / 12) / (kHlsMax / 6));
+    }
+    return n1;
+}
 
-    int toChannel(int value) { return std::clamp((value * kRgbMax + kHlsMax / 2) / kHlsMax, 0, kRgbMax); }
+int toChannel(int value)
+{
+    return std::clamp((value * kRgbMax + kHlsMax / 2) / kHlsMax, 0, kRgbMax);
+}
 
 } // namespace
 

@@ -18,96 +18,96 @@ namespace vimbrel::skin {
 
 namespace {
 
-    // The skin state a standard widget's option stands for.
-    int stateOf(const QStyleOption *option)
-    {
-        if (!(option->state & QStyle::State_Enabled)) {
-            return StateDisabled;
-        }
-        const bool hot = option->state & QStyle::State_MouseOver;
-        const bool down = option->state & (QStyle::State_Sunken | QStyle::State_On);
-        if (hot && down) {
-            return StateHotPressed;
-        }
-        return down ? StatePressed : (hot ? StateHot : StateNormal);
+// The skin state a standard widget's option stands for.
+int stateOf(const QStyleOption *option)
+{
+    if (!(option->state & QStyle::State_Enabled)) {
+        return StateDisabled;
     }
+    const bool hot = option->state & QStyle::State_MouseOver;
+    const bool down = option->state & (QStyle::State_Sunken | QStyle::State_On);
+    if (hot && down) {
+        return StateHotPressed;
+    }
+    return down ? StatePressed : (hot ? StateHot : StateNormal);
+}
 
-    void drawIndicator(const QStyleOption *option, QPainter *painter, bool radio, bool focusRing)
-    {
-        const Skin &skin = Skin::builtIn();
-        const char *name = radio ? "RADIOUNCHECKED" : "BOXUNCHECKED";
-        if (option->state & QStyle::State_On) {
-            name = radio ? "RADIOCHECKED" : "BOXCHECKED";
-        } else if (!radio && (option->state & QStyle::State_NoChange)) {
-            name = "BOXGRAYED";
-        }
-        int state = StateNormal;
-        if (!(option->state & QStyle::State_Enabled)) {
-            state = StateDisabled;
-        } else if (option->state & QStyle::State_Sunken) {
-            state = StatePressed;
-        } else if (option->state & QStyle::State_MouseOver) {
-            state = StateHot;
-        }
-        skin.drawGlyph(*painter, skin.glyphIndex(QString::fromLatin1(name)), option->rect, state);
-        if (focusRing && state != StateDisabled) {
-            const QSize size = skin.glyphSize(0);
-            const QRectF box(option->rect.left() + (option->rect.width() - size.width()) / 2,
-                option->rect.top() + (option->rect.height() - size.height()) / 2, size.width(), size.height());
-            painter->save();
-            painter->setRenderHint(QPainter::Antialiasing, true);
-            painter->setPen(QPen(QColor::fromRgb(tone::kAccentLight), 1.5));
-            painter->setBrush(Qt::NoBrush);
-            const QRectF ring = box.adjusted(-1.75, -1.75, 1.75, 1.75);
-            radio ? painter->drawEllipse(ring) : painter->drawRoundedRect(ring, 4, 4);
-            painter->restore();
-        }
+void drawIndicator(const QStyleOption *option, QPainter *painter, bool radio, bool focusRing)
+{
+    const Skin &skin = Skin::builtIn();
+    const char *name = radio ? "RADIOUNCHECKED" : "BOXUNCHECKED";
+    if (option->state & QStyle::State_On) {
+        name = radio ? "RADIOCHECKED" : "BOXCHECKED";
+    } else if (!radio && (option->state & QStyle::State_NoChange)) {
+        name = "BOXGRAYED";
     }
+    int state = StateNormal;
+    if (!(option->state & QStyle::State_Enabled)) {
+        state = StateDisabled;
+    } else if (option->state & QStyle::State_Sunken) {
+        state = StatePressed;
+    } else if (option->state & QStyle::State_MouseOver) {
+        state = StateHot;
+    }
+    skin.drawGlyph(*painter, skin.glyphIndex(QString::fromLatin1(name)), option->rect, state);
+    if (focusRing && state != StateDisabled) {
+        const QSize size = skin.glyphSize(0);
+        const QRectF box(option->rect.left() + (option->rect.width() - size.width()) / 2,
+            option->rect.top() + (option->rect.height() - size.height()) / 2, size.width(), size.height());
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setPen(QPen(QColor::fromRgb(tone::kAccentLight), 1.5));
+        painter->setBrush(Qt::NoBrush);
+        const QRectF ring = box.adjusted(-1.75, -1.75, 1.75, 1.75);
+        radio ? painter->drawEllipse(ring) : painter->drawRoundedRect(ring, 4, 4);
+        painter->restore();
+    }
+}
 
-    // A round or triangular badge with a white sign, at one pixel size.
-    QPixmap messageIcon(QStyle::StandardPixmap kind, int edge)
-    {
-        QPixmap pixmap(edge, edge);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        const qreal e = edge;
-        QColor fill = QColor::fromRgb(tone::kAccent);
-        QString sign = QStringLiteral("i");
-        if (kind == QStyle::SP_MessageBoxQuestion) {
-            sign = QStringLiteral("?");
-        } else if (kind == QStyle::SP_MessageBoxWarning) {
-            fill = QColor(0xe8, 0xa3, 0x3d);
-            sign = QStringLiteral("!");
-        } else if (kind == QStyle::SP_MessageBoxCritical) {
-            fill = QColor(0xd9, 0x4f, 0x45);
-            sign = QStringLiteral("\u00d7");
-        }
-        QLinearGradient gradient(0, 0, 0, e);
-        gradient.setColorAt(0, fill.lighter(118));
-        gradient.setColorAt(1, fill);
-        p.setPen(Qt::NoPen);
-        p.setBrush(gradient);
-        QRectF signArea(0, 0, e, e);
-        if (kind == QStyle::SP_MessageBoxWarning) {
-            QPainterPath triangle;
-            triangle.moveTo(e / 2, e * 0.06);
-            triangle.lineTo(e * 0.97, e * 0.92);
-            triangle.lineTo(e * 0.03, e * 0.92);
-            triangle.closeSubpath();
-            p.drawPath(triangle);
-            signArea = QRectF(0, e * 0.22, e, e * 0.7);
-        } else {
-            p.drawEllipse(QRectF(e * 0.04, e * 0.04, e * 0.92, e * 0.92));
-        }
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setBold(true);
-        font.setPixelSize(int(e * (kind == QStyle::SP_MessageBoxWarning ? 0.5 : 0.6)));
-        p.setFont(font);
-        p.setPen(kind == QStyle::SP_MessageBoxWarning ? QColor(0x1a, 0x1a, 0x1a) : QColor(Qt::white));
-        p.drawText(signArea, Qt::AlignCenter, sign);
-        return pixmap;
+// A round or triangular badge with a white sign, at one pixel size.
+QPixmap messageIcon(QStyle::StandardPixmap kind, int edge)
+{
+    QPixmap pixmap(edge, edge);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const qreal e = edge;
+    QColor fill = QColor::fromRgb(tone::kAccent);
+    QString sign = QStringLiteral("i");
+    if (kind == QStyle::SP_MessageBoxQuestion) {
+        sign = QStringLiteral("?");
+    } else if (kind == QStyle::SP_MessageBoxWarning) {
+        fill = QColor(0xe8, 0xa3, 0x3d);
+        sign = QStringLiteral("!");
+    } else if (kind == QStyle::SP_MessageBoxCritical) {
+        fill = QColor(0xd9, 0x4f, 0x45);
+        sign = QStringLiteral("\u00d7");
     }
+    QLinearGradient gradient(0, 0, 0, e);
+    gradient.setColorAt(0, fill.lighter(118));
+    gradient.setColorAt(1, fill);
+    p.setPen(Qt::NoPen);
+    p.setBrush(gradient);
+    QRectF signArea(0, 0, e, e);
+    if (kind == QStyle::SP_MessageBoxWarning) {
+        QPainterPath triangle;
+        triangle.moveTo(e / 2, e * 0.06);
+        triangle.lineTo(e * 0.97, e * 0.92);
+        triangle.lineTo(e * 0.03, e * 0.92);
+        triangle.closeSubpath();
+        p.drawPath(triangle);
+        signArea = QRectF(0, e * 0.22, e, e * 0.7);
+    } else {
+        p.drawEllipse(QRectF(e * 0.04, e * 0.04, e * 0.92, e * 0.92));
+    }
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    font.setPixelSize(int(e * (kind == QStyle::SP_MessageBoxWarning ? 0.5 : 0.6)));
+    p.setFont(font);
+    p.setPen(kind == QStyle::SP_MessageBoxWarning ? QColor(0x1a, 0x1a, 0x1a) : QColor(Qt::white));
+    p.drawText(signArea, Qt::AlignCenter, sign);
+    return pixmap;
+}
 
 } // namespace
 
@@ -117,7 +117,10 @@ DarkStyle::DarkStyle()
     setObjectName(QStringLiteral("VimbrelDark"));
 }
 
-QPalette DarkStyle::standardPalette() const { return darkPalette(); }
+QPalette DarkStyle::standardPalette() const
+{
+    return darkPalette();
+}
 
 void DarkStyle::drawPrimitive(
     PrimitiveElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const

@@ -8,7 +8,7 @@ namespace vimbrel::skin {
 
 namespace {
 
-    const QString kFadeName = QStringLiteral("skinFade");
+const QString kFadeName = QStringLiteral("skinFade");
 
 } // namespace
 

@@ -4,11 +4,11 @@ namespace vimbrel::skin {
 
 namespace {
 
-    MessageAnswerer &answerer()
-    {
-        static MessageAnswerer current;
-        return current;
-    }
+MessageAnswerer &answerer()
+{
+    static MessageAnswerer current;
+    return current;
+}
 
 } // namespace
 
@@ -35,6 +35,9 @@ QMessageBox::StandardButton showMessage(QWidget *parent, QMessageBox::Icon icon,
     return box->standardButton(box->clickedButton());
 }
 
-void setMessageAnswerer(MessageAnswerer value) { answerer() = std::move(value); }
+void setMessageAnswerer(MessageAnswerer value)
+{
+    answerer() = std::move(value);
+}
 
 } // namespace vimbrel::skin

@@ -14,7 +14,10 @@ SkinData::SkinData(QWidget *control, QString section)
 {
 }
 
-SkinManager *SkinData::manager() const { return m_manager ? m_manager.data() : SkinManager::defaultManager(); }
+SkinManager *SkinData::manager() const
+{
+    return m_manager ? m_manager.data() : SkinManager::defaultManager();
+}
 
 void SkinData::setManager(SkinManager *manager)
 {

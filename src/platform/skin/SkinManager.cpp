@@ -17,24 +17,27 @@ namespace vimbrel::skin {
 
 namespace {
 
-    std::vector<SkinManager *> &liveManagers()
-    {
-        static std::vector<SkinManager *> managers;
-        return managers;
-    }
+std::vector<SkinManager *> &liveManagers()
+{
+    static std::vector<SkinManager *> managers;
+    return managers;
+}
 
-    QApplication *widgetApplication() { return qobject_cast<QApplication *>(QCoreApplication::instance()); }
+QApplication *widgetApplication()
+{
+    return qobject_cast<QApplication *>(QCoreApplication::instance());
+}
 
-    bool wantsShowAnimation(const QWidget *widget)
-    {
-        if (!widget->isWindow() || widget->findChild<ShowAnimationOverlay *>(QString(), Qt::FindDirectChildrenOnly)) {
-            return false;
-        }
-        // Splash-like frameless windows and full-screen views report progress or show pictures at once.
-        const Qt::WindowType type = widget->windowType();
-        return (type == Qt::Window || type == Qt::Dialog) && !widget->testAttribute(Qt::WA_DontShowOnScreen)
-            && !(widget->windowFlags() & Qt::FramelessWindowHint) && !widget->isFullScreen();
+bool wantsShowAnimation(const QWidget *widget)
+{
+    if (!widget->isWindow() || widget->findChild<ShowAnimationOverlay *>(QString(), Qt::FindDirectChildrenOnly)) {
+        return false;
     }
+    // Splash-like frameless windows and full-screen views report progress or show pictures at once.
+    const Qt::WindowType type = widget->windowType();
+    return (type == Qt::Window || type == Qt::Dialog) && !widget->testAttribute(Qt::WA_DontShowOnScreen)
+        && !(widget->windowFlags() & Qt::FramelessWindowHint) && !widget->isFullScreen();
+}
 
 } // namespace
 
@@ -81,7 +84,10 @@ void SkinManager::refresh()
     }
 }
 
-void SkinManager::endParentUpdate(QWidget *parent) { send(SkinCommand::ParentUpdateEnded, parent); }
+void SkinManager::endParentUpdate(QWidget *parent)
+{
+    send(SkinCommand::ParentUpdateEnded, parent);
+}
 
 void SkinManager::send(SkinCommand value, QWidget *scope)
 {
@@ -127,7 +133,10 @@ void SkinManager::removeTheme()
     QApplication::setPalette(QApplication::style()->standardPalette());
 }
 
-int SkinManager::sectionIndex(QStringView name) const { return m_active ? skin().sectionIndex(name) : kNoSection; }
+int SkinManager::sectionIndex(QStringView name) const
+{
+    return m_active ? skin().sectionIndex(name) : kNoSection;
+}
 
 bool SkinManager::paintSection(
     QPainter &painter, QStringView name, const QRect &rect, int state, ColorShift shift) const
@@ -171,7 +180,10 @@ QColor SkinManager::sectionTextColor(int index, bool hot) const
     return skin().textColor(index, hot ? StateHot : StateNormal);
 }
 
-int SkinManager::glyphIndex(QStringView name) const { return m_active ? skin().glyphIndex(name) : kNoSection; }
+int SkinManager::glyphIndex(QStringView name) const
+{
+    return m_active ? skin().glyphIndex(name) : kNoSection;
+}
 
 QSize SkinManager::glyphSize(int index, QSize fallback) const
 {
@@ -188,7 +200,10 @@ bool SkinManager::drawGlyph(QPainter &painter, int index, const QRect &rect, int
     return true;
 }
 
-QSize SkinManager::closeGlyphSize() const { return m_active ? skin().closeGlyphSize() : QSize(); }
+QSize SkinManager::closeGlyphSize() const
+{
+    return m_active ? skin().closeGlyphSize() : QSize();
+}
 
 bool SkinManager::drawCloseGlyph(QPainter &painter, const QRect &rect, int state) const
 {

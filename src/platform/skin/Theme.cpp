@@ -8,9 +8,15 @@ namespace vimbrel::skin {
 
 namespace {
 
-    QColor rgb(QRgb value) { return QColor::fromRgb(value); }
+QColor rgb(QRgb value)
+{
+    return QColor::fromRgb(value);
+}
 
-    QString hex(QRgb value) { return rgb(value).name(); }
+QString hex(QRgb value)
+{
+    return rgb(value).name();
+}
 
 } // namespace
 

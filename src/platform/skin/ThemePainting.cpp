@@ -12,27 +12,30 @@ namespace vimbrel::skin {
 
 namespace {
 
-    QStyle *styleFor(const QWidget *widget) { return widget ? widget->style() : QApplication::style(); }
+QStyle *styleFor(const QWidget *widget)
+{
+    return widget ? widget->style() : QApplication::style();
+}
 
-    void setState(QStyleOption &option, int state, const QRect &rect, const QWidget *widget)
-    {
-        if (widget) {
-            option.initFrom(widget);
-        } else {
-            option.palette = QApplication::palette();
-        }
-        option.rect = rect;
-        option.state = QStyle::State_None;
-        if (state != StateDisabled) {
-            option.state |= QStyle::State_Enabled | QStyle::State_Active;
-        }
-        if (state == StateHot || state == StateHotPressed) {
-            option.state |= QStyle::State_MouseOver;
-        }
-        if (state == StatePressed || state == StateHotPressed) {
-            option.state |= QStyle::State_Sunken;
-        }
+void setState(QStyleOption &option, int state, const QRect &rect, const QWidget *widget)
+{
+    if (widget) {
+        option.initFrom(widget);
+    } else {
+        option.palette = QApplication::palette();
     }
+    option.rect = rect;
+    option.state = QStyle::State_None;
+    if (state != StateDisabled) {
+        option.state |= QStyle::State_Enabled | QStyle::State_Active;
+    }
+    if (state == StateHot || state == StateHotPressed) {
+        option.state |= QStyle::State_MouseOver;
+    }
+    if (state == StatePressed || state == StateHotPressed) {
+        option.state |= QStyle::State_Sunken;
+    }
+}
 
 } // namespace
 

@@ -61,9 +61,11 @@ TEST_P(FilterRule, ShowsExactlyThePassingFilesAndEveryFolder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FilterRule,
-    ::testing::Values(FilterCase { "nothing chosen", {}, { "..", "sub", "beach.jpg", "Peak.png", "party.jpg", "park.jpg" } },
+    ::testing::Values(
+        FilterCase { "nothing chosen", {}, { "..", "sub", "beach.jpg", "Peak.png", "party.jpg", "park.jpg" } },
         FilterCase { "two stars", { 1u << 2, {}, {}, "**" }, { "..", "sub", "Peak.png", "park.jpg" } },
-        FilterCase { "no rating or five stars", { 1u | 1u << 5, {}, {}, "**" }, { "..", "sub", "beach.jpg", "party.jpg" } },
+        FilterCase {
+            "no rating or five stars", { 1u | 1u << 5, {}, {}, "**" }, { "..", "sub", "beach.jpg", "party.jpg" } },
         FilterCase { "no album", { 0, { 0 }, {}, "**" }, { "..", "sub", "beach.jpg", "park.jpg" } },
         FilterCase { "either album", { 0, { 7, 3 }, {}, "**" }, { "..", "sub", "Peak.png", "party.jpg" } },
         FilterCase { "either person", { 0, {}, { 1, 0 }, "**" }, { "..", "sub", "Peak.png", "party.jpg" } },

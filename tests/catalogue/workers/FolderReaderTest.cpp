@@ -163,8 +163,8 @@ TEST_F(FolderReader, FirstVisitCataloguesEveryPictureAndListsFoldersFirst)
 
     ASSERT_EQ(receiver.reports, 1);
     ASSERT_TRUE(receiver.errors.empty()) << receiver.errors.front().toStdString();
-    const std::vector<QString> expected = { "..", "sub", "A.JPG", "a.jpg", "broken.jpg", ".hidden.jpg",
-        "mirrored.jpg", "turned.jpg" };
+    const std::vector<QString> expected
+        = { "..", "sub", "A.JPG", "a.jpg", "broken.jpg", ".hidden.jpg", "mirrored.jpg", "turned.jpg" };
     // Names collate letter case aside, so the two a's may come in either order.
     std::vector<QString> listed = names(receiver.source);
     ASSERT_EQ(listed.size(), expected.size());

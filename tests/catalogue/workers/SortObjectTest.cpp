@@ -108,8 +108,8 @@ TEST_P(SortByKey, FoldersFirstThenFilesInBothDirections)
                 std::reverse(files.begin(), files.end());
             }
             expected.insert(expected.end(), files.begin(), files.end());
-            EXPECT_EQ(names(list), expected) << "key " << c.key << (ascending ? " ascending" : " descending")
-                                             << " seed " << seed;
+            EXPECT_EQ(names(list), expected)
+                << "key " << c.key << (ascending ? " ascending" : " descending") << " seed " << seed;
         }
     }
 }

@@ -34,8 +34,8 @@ namespace {
 QString colourAt(const QImage &image, const QPoint &point)
 {
     const QColor c = image.pixelColor(point);
-    const std::pair<const char *, QColor> known[] = { { "red", Qt::red }, { "green", Qt::green },
-        { "blue", Qt::blue }, { "yellow", Qt::yellow }, { "black", Qt::black }, { "grey", QColor(83, 83, 83) } };
+    const std::pair<const char *, QColor> known[] = { { "red", Qt::red }, { "green", Qt::green }, { "blue", Qt::blue },
+        { "yellow", Qt::yellow }, { "black", Qt::black }, { "grey", QColor(83, 83, 83) } };
     const char *best = "";
     int bestDistance = INT_MAX;
     for (const auto &[name, colour] : known) {
@@ -204,7 +204,8 @@ TEST(ScaleFrameBitmap, KeepsCornersStretchesEdgesAndBlacksTheCentre)
 
 TEST(ThumbSizeMenu, MarksOnlyTheFiveSizes)
 {
-    const std::pair<int, int> cases[] = { { 0, 0 }, { 20, 1 }, { 50, 2 }, { 80, 3 }, { 100, 4 }, { 60, -1 }, { 1, -1 } };
+    const std::pair<int, int> cases[]
+        = { { 0, 0 }, { 20, 1 }, { 50, 2 }, { 80, 3 }, { 100, 4 }, { 60, -1 }, { 1, -1 } };
     for (const auto &[position, item] : cases) {
         EXPECT_EQ(TBrowseViews::SizeMenuItemFor(position), item) << position;
     }

@@ -31,7 +31,8 @@ QImage fourColours(int width, int height)
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const bool right = x >= width / 2, low = y >= height / 2;
-            image.setPixel(x, y, right ? (low ? qRgb(0, 0, 255) : qRgb(0, 255, 0)) : (low ? qRgb(255, 255, 255) : qRgb(255, 0, 0)));
+            image.setPixel(x, y,
+                right ? (low ? qRgb(0, 0, 255) : qRgb(0, 255, 0)) : (low ? qRgb(255, 255, 255) : qRgb(255, 0, 0)));
         }
     }
     return image;
@@ -170,7 +171,9 @@ TEST(ImagingFormats, ReadsHandMadeTruevisionPcxAndAnymapFiles)
         std::vector<std::vector<QRgb>> rows;
     };
     const Case cases[] = {
-        { "t.tga", tga, { { qRgb(0, 0, 255), qRgb(0, 255, 0), qRgb(0, 0, 255) }, { qRgb(255, 0, 0), qRgb(255, 0, 0), qRgb(255, 0, 0) } } },
+        { "t.tga", tga,
+            { { qRgb(0, 0, 255), qRgb(0, 255, 0), qRgb(0, 0, 255) },
+                { qRgb(255, 0, 0), qRgb(255, 0, 0), qRgb(255, 0, 0) } } },
         { "p.pcx", pcx, { { qRgb(0, 0, 0), qRgb(0, 200, 0) }, { qRgb(100, 0, 0), qRgb(0, 200, 0) } } },
         { "a.ppm", ppm, { { qRgb(255, 0, 0), qRgb(0, 255, 0) } } },
         { "b.pgm", pgm, { { qRgb(255, 255, 255), qRgb(127, 127, 127) } } },
@@ -320,7 +323,8 @@ TEST(ImagingFormats, DamagedFilesOfEveryFamilyGiveAnError)
 {
     const QString folder = test::makeTempFolder();
     const QImage pattern = test::testPattern(64, 40);
-    for (const char *file : { "a.bmp", "a.jpg", "a.png", "a.gif", "a.tif", "a.tga", "a.pcx", "a.ppm", "a.jp2", "a.j2k" }) {
+    for (const char *file :
+        { "a.bmp", "a.jpg", "a.png", "a.gif", "a.tif", "a.tga", "a.pcx", "a.ppm", "a.jp2", "a.j2k" }) {
         SCOPED_TRACE(file);
         QByteArray bytes;
         ASSERT_TRUE(imaging::save(folder + "/" + file, pattern));
@@ -412,7 +416,8 @@ TEST(ImagingThreads, DecodesTheSameFilesOnManyThreadsAtOnce)
                 for (int i = 0; i < files.size(); ++i) {
                     const int k = (i + t) % int(files.size());
                     imaging::ImageParams params;
-                    if (!imaging::readParams(files[k], params) || imaging::loadThumbnail(files[k], 64) != expected[size_t(k)]) {
+                    if (!imaging::readParams(files[k], params)
+                        || imaging::loadThumbnail(files[k], 64) != expected[size_t(k)]) {
                         ++mismatches[size_t(t)];
                     }
                 }

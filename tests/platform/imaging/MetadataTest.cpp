@@ -143,7 +143,8 @@ TEST(ImagingMetadata, WritesIntoTheFirstPageOfATiffWithoutAddingADirectory)
     EXPECT_FALSE(metadata.setExifThumbnail(test::testPattern(16, 12), 90, &error));
     EXPECT_FALSE(error.isEmpty());
     ASSERT_TRUE(metadata.setExifText("Exif.Image.Artist", "Scanner", &error)) << error.toStdString();
-    ASSERT_TRUE(metadata.setExifText("Exif.Photo.DateTimeOriginal", "2020:01:02 03:04:05", &error)) << error.toStdString();
+    ASSERT_TRUE(metadata.setExifText("Exif.Photo.DateTimeOriginal", "2020:01:02 03:04:05", &error))
+        << error.toStdString();
     ASSERT_TRUE(metadata.setIptc({ { 2, 5, "Object" } }, &error));
     ASSERT_TRUE(metadata.write(path, &error)) << error.toStdString();
 

@@ -14,7 +14,11 @@ TEST(ImagingReader, ReadsJpegParamsAndPixels)
 {
     const QString folder = test::makeTempFolder();
     const QString path = folder + "/photo.jpg";
-    ASSERT_TRUE(test::writeJpeg(path, [] { auto s = test::jpegSpec(120, 80); s.quality = 95; return s; }()));
+    ASSERT_TRUE(test::writeJpeg(path, [] {
+        auto s = test::jpegSpec(120, 80);
+        s.quality = 95;
+        return s;
+    }()));
 
     imaging::ImageParams params;
     QString error;
@@ -68,8 +72,9 @@ TEST(ImagingReader, ThumbnailUsesSmallestDctScaleNotBelowTheEdge)
         int minEdge;
         QSize expected;
     };
-    for (const Case &c : { Case { 250, { 250, 125 } }, Case { 251, { 500, 250 } }, Case { 256, { 500, 250 } }, Case { 500, { 500, 250 } },
-             Case { 501, { 1000, 500 } }, Case { 1500, { 2000, 1000 } }, Case { 4000, { 2000, 1000 } } }) {
+    for (const Case &c : { Case { 250, { 250, 125 } }, Case { 251, { 500, 250 } }, Case { 256, { 500, 250 } },
+             Case { 500, { 500, 250 } }, Case { 501, { 1000, 500 } }, Case { 1500, { 2000, 1000 } },
+             Case { 4000, { 2000, 1000 } } }) {
         QSize full;
         QString error;
         const QImage thumb = imaging::loadThumbnail(path, c.minEdge, &full, &error);
@@ -146,8 +151,8 @@ TEST(ImagingReader, RefusesPicturesAboveThePixelLimitBeforeDecoding)
 TEST(ImagingRegistry, KnowsThePictureAndRawExtensions)
 {
     for (const char *ext : { "BMP", "jpg", ".JPEG", "png", "gif", "tif", "TIFF", "tga", "pcx", "fax", "g3n", "g3f",
-             "jpe", "dib", "rle", "targa", "vda", "icb", "vst", "pix", "pxm", "ppm", "pgm", "pbm", "jp2", "j2k",
-             "jpc", "j2c", "nef", "CR2", "dng" }) {
+             "jpe", "dib", "rle", "targa", "vda", "icb", "vst", "pix", "pxm", "ppm", "pgm", "pbm", "jp2", "j2k", "jpc",
+             "j2c", "nef", "CR2", "dng" }) {
         EXPECT_TRUE(imaging::isReadableExtension(ext)) << ext;
     }
     for (const char *ext : { "", ".", "txt", "jpgx", "mp4" }) {
@@ -169,7 +174,8 @@ TEST(ImagingReader, ThumbnailTakesABigEnoughExifThumbnailOfTheSameShape)
     // The main picture is 2400 x 1600 (3:2); its 1/8 scale is 300 x 200.
     for (const Case &c : { Case { { 240, 160 }, 200, true }, Case { { 240, 160 }, 241, false },
              Case { { 240, 180 }, 100, false } /* padded to 4:3 */ }) {
-        const QString path = folder + QStringLiteral("/t%1x%2-%3.jpg").arg(c.embedded.width()).arg(c.embedded.height()).arg(c.minEdge);
+        const QString path
+            = folder + QStringLiteral("/t%1x%2-%3.jpg").arg(c.embedded.width()).arg(c.embedded.height()).arg(c.minEdge);
         ASSERT_TRUE(test::writeJpeg(path, test::jpegSpec(2400, 1600, 1)));
         imaging::Metadata metadata;
         ASSERT_TRUE(metadata.read(path));
@@ -234,7 +240,8 @@ TEST(ImagingReader, ParamsOfBigFilesWhoseHeadersLieBeyondTheFirstBlock)
         const char *file;
         QSize size;
     };
-    for (const Case &c : { Case { "long-header.jpg", { 321, 123 } }, Case { "big.bmp", { 400, 300 } }, Case { "big.pgm", { 800, 600 } } }) {
+    for (const Case &c : { Case { "long-header.jpg", { 321, 123 } }, Case { "big.bmp", { 400, 300 } },
+             Case { "big.pgm", { 800, 600 } } }) {
         SCOPED_TRACE(c.file);
         imaging::ImageParams params;
         QString error;

@@ -16,7 +16,10 @@ using namespace vimbrel::registry;
 
 namespace {
 
-QString hiveFile() { return vimbrel::test::makeTempFolder(QStringLiteral("hive")) + QStringLiteral("/hive.json"); }
+QString hiveFile()
+{
+    return vimbrel::test::makeTempFolder(QStringLiteral("hive")) + QStringLiteral("/hive.json");
+}
 
 } // namespace
 

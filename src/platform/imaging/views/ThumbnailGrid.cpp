@@ -640,7 +640,6 @@ void ThumbnailGrid::scheduleLoads()
     }
 }
 
-
 void ThumbnailGrid::updateLoads()
 {
     const QPair<int, int> visible = visibleRange();
@@ -823,8 +822,8 @@ void ThumbnailGrid::paintCell(QPainter &painter, int index, const QRect &box)
     const QImage &picture = shownPicture(index);
     if (!picture.isNull()) {
         const QSizeF size = picture.deviceIndependentSize();
-        const QPointF at(area.left() + (area.width() - size.width()) / 2.0,
-                         area.top() + (area.height() - size.height()) / 2.0);
+        const QPointF at(
+            area.left() + (area.width() - size.width()) / 2.0, area.top() + (area.height() - size.height()) / 2.0);
         painter.drawImage(at, picture);
     } else if (entry.load == Load::Failed) {
         // An unreadable picture: a crossed outline in the middle of the area.
@@ -842,7 +841,7 @@ void ThumbnailGrid::paintCell(QPainter &painter, int index, const QRect &box)
         painter.fillRect(band, QColor(0, 0, 0, 140));
         painter.setPen(m_textColor);
         painter.drawText(band.adjusted(3, 0, -3, 0), Qt::AlignCenter,
-                         painter.fontMetrics().elidedText(entry.infoText, Qt::ElideRight, band.width() - 6));
+            painter.fontMetrics().elidedText(entry.infoText, Qt::ElideRight, band.width() - 6));
     }
 
     if (m_overlayPainter) {

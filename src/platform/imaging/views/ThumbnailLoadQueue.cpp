@@ -24,8 +24,7 @@ QImage decodeThumbnailFile(const QString &path, const QSize &box)
         image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
     // The formats the raster painter draws fastest.
-    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                         : QImage::Format_RGB32);
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
 }
 
 struct ThumbnailLoadQueue::Shared {
@@ -141,9 +140,8 @@ void ThumbnailLoadQueue::startThreads()
         m_shared->pool.emplace_back([shared, receiver] {
             std::unique_lock hold(shared->mutex);
             for (;;) {
-                shared->work.wait(hold, [&] {
-                    return shared->stopping || (!shared->queue.empty() && shared->decoding < shared->threads);
-                });
+                shared->work.wait(hold,
+                    [&] { return shared->stopping || (!shared->queue.empty() && shared->decoding < shared->threads); });
                 if (shared->stopping) {
                     return;
                 }

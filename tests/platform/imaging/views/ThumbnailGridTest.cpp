@@ -34,8 +34,12 @@ QString colourAt(const QImage &image, const QPoint &point)
 {
     const QColor c = image.pixelColor(point);
     const std::pair<QString, QColor> known[] = {
-        { "red", Qt::red }, { "green", Qt::green }, { "blue", Qt::blue }, { "yellow", Qt::yellow },
-        { "grey", QColor(83, 83, 83) }, { "black", Qt::black },
+        { "red", Qt::red },
+        { "green", Qt::green },
+        { "blue", Qt::blue },
+        { "yellow", Qt::yellow },
+        { "grey", QColor(83, 83, 83) },
+        { "black", Qt::black },
     };
     QString best;
     int bestDistance = INT_MAX;
@@ -81,13 +85,11 @@ TEST(GridGeometry, HitsCellsAndMissesGaps)
         int index;
     };
     const Case cases[] = {
-        { first.center(), 0 },
-        { QPoint(5, 50), -1 }, // left gap
+        { first.center(), 0 }, { QPoint(5, 50), -1 }, // left gap
         { QPoint(50, 5), -1 }, // top gap
         { QPoint(50, 125), 0 }, // on the text line below the box
         { QPoint(50, 135), -1 }, // gap between rows
-        { g.thumbRect(5).center(), 5 },
-        { g.thumbRect(9).center(), 9 },
+        { g.thumbRect(5).center(), 5 }, { g.thumbRect(9).center(), 9 },
         { g.thumbRect(9).center() + QPoint(110, 0), -1 }, // after the last cell of a short row
         { QPoint(440, 50), -1 }, // right edge
     };
