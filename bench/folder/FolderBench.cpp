@@ -25,13 +25,14 @@
 #include <sys/stat.h>
 
 using vimbrel::workers::kFolderOpenedEvent;
-using vimbrel::workers::TWorkerReportEvent;
+using vimbrel::workers::TListReportEvent;
+using vimbrel::workers::TListResult;
 
 namespace {
 
 int g_repeats = 3; // second visits; the best counts
 
-// Takes the reader's lists as the main window would, and counts them.
+// Takes the reader's result as the main window would.
 class Receiver : public QObject {
 public:
     bool event(QEvent *event) override
@@ -39,17 +40,13 @@ public:
         if (event->type() != kFolderOpenedEvent) {
             return QObject::event(event);
         }
-        auto *reader = static_cast<TWorkerReportEvent *>(event)->Worker();
-        if (reader->Failed()) {
-            std::fprintf(stderr, "reader failed: %s\n", qPrintable(reader->ErrorText()));
+        result = std::move(static_cast<TListReportEvent *>(event)->Result);
+        if (result && result->Failed()) {
+            std::fprintf(stderr, "reader failed: %s\n", qPrintable(result->ErrorText));
         }
-        source.Clear();
-        shown.Clear();
-        reader->TakeResults(source, shown);
         return true;
     }
-    TImageFileList source;
-    TImageFileList shown { TImageFileList::SharesRecords };
+    std::unique_ptr<TListResult> result;
 };
 
 // Listing and stat-ing every entry: what any reader of the folder must at least pay.
@@ -76,10 +73,11 @@ double readSeconds(const QString &folder, Receiver &receiver, const TSortObject 
     TThreadFolderOpening reader;
     reader.Folder = folder;
     reader.AutoRotate = autoRotate;
-    reader.TargetWindow = &receiver;
-    reader.SortSource = &sort;
+    reader.Target = &receiver;
+    reader.Snapshot.Sort.Assign(sort);
     reader.Start();
     reader.WaitFor();
+    QCoreApplication::sendPostedEvents(&receiver, kFolderOpenedEvent);
     return timer.nsecsElapsed() / 1e9;
 }
 
@@ -120,7 +118,7 @@ void measure(const QString &label, const QString &folder, const QString &catalog
         floor = std::min(floor, floorSeconds(folder, again));
     }
     const double first = readSeconds(folder, receiver, sort);
-    const int listed = receiver.source.Count();
+    const int listed = receiver.result ? receiver.result->Files.Count() : 0;
     double second = readSeconds(folder, receiver, sort);
     for (int i = 1; i < g_repeats; ++i) {
         second = std::min(second, readSeconds(folder, receiver, sort));
@@ -133,8 +131,7 @@ void measure(const QString &label, const QString &folder, const QString &catalog
     std::printf("  second visit:          %9.1f ms  %12.0f files/s  (%.2f x floor)\n", second * 1e3, rate(second),
         floor > 0 ? second / floor : 0.0);
     std::fflush(stdout);
-    receiver.source.Clear();
-    receiver.shown.Clear();
+    receiver.result.reset();
     module.reset();
 }
 

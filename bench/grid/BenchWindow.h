@@ -4,10 +4,11 @@
 // views and folder source wired as the main window wires them.
 #include "catalogue/BaseUnit.h"
 #include "catalogue/ImageFileList.h"
-#include "catalogue/workers/SortObject.h"
+#include "mainwindow/MainSettings.h"
 #include "mainwindow/browse/BrowseViews.h"
+#include "mainwindow/browse/Browsing.h"
+#include "mainwindow/browse/BrowsingState.h"
 #include "mainwindow/browse/FolderSource.h"
-#include "mainwindow/browse/SaveChangedRecords.h"
 #include "platform/imaging/views/ThumbnailGrid.h"
 
 #include <QColor>
@@ -20,7 +21,6 @@
 #include <QWidget>
 
 #include <memory>
-#include <mutex>
 
 namespace benchgrid {
 
@@ -49,48 +49,40 @@ inline QImage scenery(int width, int height, int seed)
     return image;
 }
 
-// The main window's lists and flags with the grid (shown) and the detail list (hidden) in one window.
+// The main window's browsing part, made by its own factory, with the grid (shown) and the detail list (hidden) in
+// one window.
 struct Window {
-    TImageFileList source { TImageFileList::OwnsRecords, true };
-    TImageFileList shown { TImageFileList::SharesRecords, true };
-    QStringList gapList, loadingQueue;
-    std::recursive_mutex queueLock;
-    bool sceneFilled = false, gridFilled = false, commandIdle = true;
-    int thumbSize = 120;
-    std::uint8_t sourceKind = 1;
-    QString currentFolder, fileToSelect;
-    TSortObject sort;
+    vimbrel::mainwindow::MainSettings settings = vimbrel::mainwindow::MainSettings::defaults(QString());
     QWidget widget;
+    QTreeView *tree = new QTreeView;
     QTreeView *list = new QTreeView;
-    std::unique_ptr<TBrowseViews> views;
-    std::unique_ptr<TFolderSource> folder;
+    std::unique_ptr<TBrowsing> browsing;
+    TBrowsingState *state = nullptr;
+    TBrowseViews *views = nullptr;
+    TFolderSource *folder = nullptr;
 
     explicit Window(const QSize &size)
     {
-        TBrowseState lists { &source, &shown, &gapList, &loadingQueue, &queueLock, &sceneFilled, &gridFilled,
-            &thumbSize };
-        views = std::make_unique<TBrowseViews>(lists, list);
+        settings.ThumbSize = 120;
         auto *layout = new QVBoxLayout(&widget);
         layout->setContentsMargins(0, 0, 0, 0);
+        auto *loading = new QLabel;
+        browsing = std::make_unique<TBrowsing>(TBrowsingWidgets { tree, list, loading }, settings);
+        state = &browsing->State();
+        views = &browsing->Views();
+        folder = &browsing->Folders();
         layout->addWidget(views->Grid());
         layout->addWidget(list);
-        list->hide();
-        auto *loading = new QLabel(views->Grid());
-        loading->setAlignment(Qt::AlignCenter);
+        layout->addWidget(tree);
+        loading->setParent(views->Grid());
         views->SetLoadingLabel(loading);
-        views->InitThumbView();
-        TFolderSourceState state { &commandIdle, &sourceKind, &currentFolder, &fileToSelect, nullptr };
-        folder = std::make_unique<TFolderSource>(views.get(), lists, state);
-        folder->SortSource = &sort;
+        list->hide();
+        tree->hide();
         widget.setWindowTitle(QStringLiteral("Vimbrel"));
         widget.resize(size);
         widget.show();
     }
-    ~Window()
-    {
-        folder.reset();
-        SaveChangedRecords(source, shown);
-    }
+    ~Window() { browsing.reset(); }
 };
 
 } // namespace benchgrid

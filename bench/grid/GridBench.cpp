@@ -133,7 +133,7 @@ void visit(const char *label, benchgrid::Window &window, const QString &folder)
     watch.loop = &loop;
     double listed = -1;
     QObject::connect(
-        window.folder.get(), &TFolderSource::FolderOpened, &loop, [&] { listed = watch.clock.nsecsElapsed() / 1e6; });
+        window.state, &TBrowsingState::ReportHandled, &loop, [&] { listed = watch.clock.nsecsElapsed() / 1e6; });
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
@@ -246,7 +246,7 @@ int main(int argc, char **argv)
             window.views->Grid()->setLoaderThreads(threads);
         }
         visit("first visit (catalogue rows inserted)", window, folder);
-        window.currentFolder.clear();
+        window.state->SetCurrentFolder({});
         visit("second visit", window, folder);
     }
     return 0;

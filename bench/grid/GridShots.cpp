@@ -84,11 +84,11 @@ int main(int argc, char **argv)
     benchgrid::Window window(QSize(1200, 800));
     TBrowseViews &views = *window.views;
     TFolderSource &folderSource = *window.folder;
-    TImageFileList &shown = window.shown;
+    TImageFileList &shown = window.state->ShownFiles();
     QTreeView *list = window.list;
 
     folderSource.OpenFolder(folder, {}, true);
-    if (!waitFor(&folderSource, SIGNAL(FolderOpened()), 60000)) {
+    if (!waitFor(window.state, SIGNAL(ReportHandled()), 60000)) {
         std::fprintf(stderr, "the folder did not arrive\n");
         return 1;
     }
@@ -148,7 +148,7 @@ int main(int argc, char **argv)
     list->hide();
     grid->show();
     folderSource.OpenFolder(work.path() + QStringLiteral("/gone/"), {}, true);
-    waitFor(&folderSource, SIGNAL(FolderOpened()), 60000);
+    waitFor(window.state, SIGNAL(ReportHandled()), 60000);
     window.widget.grab().save(out + QStringLiteral("/error.png"));
     std::printf("wrote %s/{grid,grid-small,grid-scrolled,list,error}.png\n", qPrintable(out));
     return 0;

@@ -1,6 +1,7 @@
 #include "catalogue/BaseFunc.h"
 
 #include "catalogue/BaseUnit.h"
+#include "catalogue/ImageFileList.h"
 #include "catalogue/PeopleList.h"
 #include "platform/db/DatabaseLock.h"
 
@@ -235,6 +236,84 @@ std::int32_t AddFileRecord(TImageFileInfo *info)
     const std::int32_t id = q.field(0).asInteger();
     q.close();
     return id;
+}
+
+void LoadFolderFileRecords(
+    std::int32_t catalogId, const QString &folder, TImageFileList &into, const std::function<bool()> &stop)
+{
+    DatabaseLockGuard lock(DatabaseLock);
+    const auto stopped = [&stop] { return stop && stop(); };
+    // One snapshot for the rows and all their tags, instead of a transaction per file's tags.
+    vimbrel::db::Transaction unit(dmDark->zCon);
+    auto &q = mainQuery();
+    q.close();
+    q.setSql(QStringLiteral("SELECT * FROM FILES WHERE CATALOGID = :CatalogID;"));
+    q.setInteger(QStringLiteral("CatalogID"), catalogId);
+    q.open();
+    const int first = into.Count();
+    // Rows are read as they come: counting them first would keep every row buffered.
+    while (!q.eof()) {
+        if (stopped()) {
+            q.close();
+            unit.commit();
+            return;
+        }
+        auto record = std::make_unique<TImageFileInfo>();
+        ReadFileRow(q, record.get());
+        record->RowSpacing = 2.0;
+        record->CatalogID = catalogId;
+        record->FolderPath = folder;
+        const QString key = folder + record->FileName;
+        into.Add(key, record.release());
+        q.next();
+    }
+    q.close();
+    // Tags are read only for the files that have any: one query per file would cost more than the rows.
+    q.setSql(QStringLiteral("SELECT DISTINCT P.FILE_ID FROM PEOPLE_ON_IMAGE P JOIN FILES F ON F.ID = P.FILE_ID "
+                            "WHERE F.CATALOGID = :CatalogID;"));
+    q.setInteger(QStringLiteral("CatalogID"), catalogId);
+    q.open();
+    QSet<std::int32_t> tagged;
+    for (q.first(); !q.eof(); q.next()) {
+        tagged.insert(q.field(0).asInteger());
+    }
+    q.close();
+    for (int i = first; i < into.Count() && !tagged.isEmpty() && !stopped(); ++i) {
+        TImageFileInfo *record = into.Objects(i);
+        if (tagged.contains(record->ID)) {
+            LoadPeopleOnImage(record);
+        }
+    }
+    unit.commit();
+}
+
+void StoreFolderChanges(const std::vector<TImageFileInfo *> &added, const std::vector<std::int32_t> &goneIds,
+    const std::function<bool()> &stop)
+{
+    if (added.empty() && goneIds.empty()) {
+        return;
+    }
+    const auto stopped = [&stop] { return stop && stop(); };
+    DatabaseLockGuard lock(DatabaseLock);
+    // One unit of work for the whole folder: a commit per row would cost more than the rows themselves.
+    vimbrel::db::Transaction unit(dmDark->zCon);
+    for (TImageFileInfo *record : added) {
+        if (stopped()) {
+            break;
+        }
+        record->ID = AddFileRecord(record);
+    }
+    auto &q = mainQuery();
+    q.close();
+    q.setSql(QStringLiteral("DELETE FROM FILES WHERE ID = :ID;"));
+    for (const std::int32_t id : goneIds) {
+        if (stopped()) {
+            break;
+        }
+        q.setInteger(QStringLiteral("ID"), id);
+        q.execSql();
+    }
+    unit.commit();
 }
 
 void ReadFileRow(const vimbrel::db::Query &q, TImageFileInfo *info)

@@ -6,7 +6,11 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <vector>
+
+class TImageFileList;
 
 // Folder paths of CATALOGS ids, filled by GetCatalogPath and kept until exit. Read and changed only under
 // DatabaseLock.
@@ -47,6 +51,15 @@ void DeleteAlbum(std::int32_t id);
 
 // Inserts the record's FILES row (FOLDERINDEX and ALBUMINDEX keep their default) and returns its id.
 std::int32_t AddFileRecord(TImageFileInfo *info);
+// Appends every FILES row of a folder to `into` as (folder + file name, record), with its people tags, all read in
+// one snapshot: row values, CatalogID, FolderPath = folder, RowSpacing 2.0. `stop` is asked between rows; when it
+// says so the rows read so far stay in `into`. folder ends with "/".
+void LoadFolderFileRecords(
+    std::int32_t catalogId, const QString &folder, TImageFileList &into, const std::function<bool()> &stop = {});
+// Writes a folder's changes in one unit of work: a row for each record of `added` (its ID is set) and the deletion
+// of the rows `goneIds`. Nothing is kept when a statement fails; `stop` ends early, keeping what was written.
+void StoreFolderChanges(const std::vector<TImageFileInfo *> &added, const std::vector<std::int32_t> &goneIds,
+    const std::function<bool()> &stop = {});
 // Reads the current row of a "SELECT * FROM FILES" result into the record, by column position (ISTHUMB and THUMB
 // skipped; NULL or missing FOLDERINDEX/ALBUMINDEX give -1). Leaves RowSpacing and the tags alone.
 void ReadFileRow(const vimbrel::db::Query &query, TImageFileInfo *info);

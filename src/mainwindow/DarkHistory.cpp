@@ -3,6 +3,8 @@
 #include "mainwindow/DarkMain.h"
 
 #include "core/HistoryList.h"
+#include "mainwindow/browse/Browsing.h"
+#include "mainwindow/browse/BrowsingState.h"
 #include "mainwindow/browse/FolderSource.h"
 #include "mainwindow/browse/FolderTreeModel.h"
 
@@ -11,12 +13,11 @@
 #include <QToolButton>
 #include <QTreeView>
 
-// The album source keeps AlbumNavHistory and selects in the album tree; its branch of these commands comes with
-// the album source. Until then they act in the folder source only.
+// The commands act in the folder source; other sources have no history of their own yet.
 
 void TfrmDark::aPrevHistoryExecute()
 {
-    if (SourceKind != 1 || !FolderNavHistory->GoBack()) {
+    if (State().SourceKind() != TBrowsingState::SourceFolder || !FolderNavHistory->GoBack()) {
         return;
     }
     FolderHistoryItemClick(FolderNavHistory->CurrentIndex());
@@ -24,7 +25,7 @@ void TfrmDark::aPrevHistoryExecute()
 
 void TfrmDark::aNextHistoryExecute()
 {
-    if (SourceKind != 1 || !FolderNavHistory->GoForward()) {
+    if (State().SourceKind() != TBrowsingState::SourceFolder || !FolderNavHistory->GoForward()) {
         return;
     }
     FolderHistoryItemClick(FolderNavHistory->CurrentIndex());
@@ -32,7 +33,7 @@ void TfrmDark::aNextHistoryExecute()
 
 void TfrmDark::aUpExecute()
 {
-    if (SourceKind != 1) {
+    if (State().SourceKind() != TBrowsingState::SourceFolder) {
         return;
     }
     const QModelIndex parent = drkTreeFolders->currentIndex().parent();
@@ -45,8 +46,8 @@ void TfrmDark::FolderHistoryItemClick(int index)
 {
     FolderNavHistory->SetCurrentIndex(index);
     // The entry's folder is found again by its path: the tree lists folders anew, so a remembered item may be gone.
-    if (FolderSource) {
-        FolderSource->SetFolderTreePath(FolderNavHistory->PathAt(FolderNavHistory->CurrentIndex()));
+    if (Browsing) {
+        Browsing->Folders().SetFolderTreePath(FolderNavHistory->PathAt(FolderNavHistory->CurrentIndex()));
     }
     UpdateHistoryButtons(*FolderNavHistory);
 }
@@ -56,7 +57,6 @@ void TfrmDark::UpdateHistoryButtons(THistoryList &history)
     const int current = history.CurrentIndex();
     aNextHistory->setEnabled(history.CanForward());
     aPrevHistory->setEnabled(history.CanBack());
-    // Album entries are reached through the album tree, which comes with the album source.
     aUp->setEnabled(history.CurrentNode() && &history == FolderNavHistory.get()
         && FolderTreeIndex(history.PathAt(current)).parent().isValid());
     const QString next = history.CanForward() ? history.PathAt(current + 1) : QString();
@@ -69,7 +69,7 @@ void TfrmDark::UpdateHistoryButtons(THistoryList &history)
 void TfrmDark::FillHistoryMenu(QMenu *menu, bool back)
 {
     menu->clear();
-    if (SourceKind != 1) {
+    if (State().SourceKind() != TBrowsingState::SourceFolder) {
         return;
     }
     const THistoryList &history = *FolderNavHistory;

@@ -2,7 +2,6 @@
 
 #include "catalogue/workers/FileFilter.h"
 #include "catalogue/workers/SortObject.h"
-#include "catalogue/workers/ListWorker.h"
 #include "core/FileTypes.h"
 #include "core/Helpers.h"
 #include "core/HistoryList.h"
@@ -11,6 +10,8 @@
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/browse/BrowseViews.h"
 #include "mainwindow/browse/DetailListModel.h"
+#include "mainwindow/browse/Browsing.h"
+#include "mainwindow/browse/BrowsingState.h"
 #include "mainwindow/browse/FolderSource.h"
 #include "mainwindow/browse/ListImages.h"
 #include "mainwindow/browse/SaveChangedRecords.h"
@@ -172,33 +173,6 @@ void setSortMode(TSortObject &sort, int mode)
     sort.SetSortKey(mode < 6 ? mode : mode - 6);
     sort.SetAscending(mode < 6);
 }
-
-// The application-wide key hook: a key released while the thumbnail grid has the keyboard focus refreshes File
-// Info for the grid's selection. The event always goes on to be handled normally.
-class AppMessageFilter : public QObject {
-public:
-    explicit AppMessageFilter(TfrmDark *window)
-        : QObject(window)
-        , m_window(window)
-    {
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyRelease && m_window->Browse) {
-            QWidget *grid = m_window->Browse->Grid();
-            // Only where the event is delivered, not again as it travels up to the grid's parents.
-            if (watched == grid && grid->hasFocus() && m_window->Browse->OnRefreshFileInfo) {
-                m_window->Browse->OnRefreshFileInfo();
-            }
-        }
-        return false;
-    }
-
-private:
-    TfrmDark *m_window;
-};
 
 } // namespace
 
@@ -745,32 +719,10 @@ void TfrmDark::Status(int id, const char *text)
 
 void TfrmDark::FormCreate()
 {
-    // 1. The album tree's shell drop handler belongs to the album tree's code.
-    DragHasFolders = false;
-    // 2. Camera RAW files are read through LibRaw by the imaging layer; nothing to register here.
-    // 3. The update checker is made and driven by the update command's code.
-    UpdateState = 0;
-    // 4. The 3D view's loading-text pulse belongs to the 3D view. No folder reader and no database request.
-    FolderReader.reset();
-    DatabaseRequest.reset();
-    // 5. Key releases anywhere reach the hook that keeps File Info in step with the grid.
-    qApp->installEventFilter(new AppMessageFilter(this));
-    SortObject = std::make_unique<TSortObject>();
-    // 6.
-    SceneFilled = false;
-    GridFilled = false;
-    UseFilter = false;
-    ExifChanged = false;
-    IptcChanged = false;
-    CommandIdle = true;
-    CategoryDelAnswer = 1;
-    SearchDelAnswer = 1;
-    ImageBoardDelAnswer = 1;
     FolderNavHistory = std::make_unique<THistoryList>();
-    AlbumNavHistory = std::make_unique<THistoryList>();
     // The folder tree's first selection enters the history when the folder source sets the tree up.
+    UseFilter = false;
 
-    // 7.
     ProgramFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     QString documents = GetSpecialFolderPath(CSIDL_PERSONAL);
     if (documents.isEmpty()) {
@@ -779,7 +731,6 @@ void TfrmDark::FormCreate()
     }
     DataFolder = documents + QStringLiteral("Kestrane/Vimbrel/");
 
-    // 8.
     setWindowTitle(QStringLiteral("Vimbrel"));
     VimbrelMenuItem->setTitle(QStringLiteral("Vimbrel"));
     if (m_splash) {
@@ -787,7 +738,6 @@ void TfrmDark::FormCreate()
         m_splash->repaint();
     }
 
-    // 9.
     Status(0, "Reading configuration...");
     // Every missing level is made, so a fresh home without a documents folder still gets its data folder.
     QDir().mkpath(DataFolder);
@@ -807,7 +757,6 @@ void TfrmDark::FormCreate()
     cbAutoSaveEXIF->setChecked(m_settings.AutoSaveEXIF);
     cbAutoSaveIPTC->setChecked(m_settings.AutoSaveIPTC);
 
-    // 10.
     if (!DecideCatalogue()) {
         m_startupStopped = true;
         if (m_splash) {
@@ -819,7 +768,7 @@ void TfrmDark::FormCreate()
         m_selectBase->DatabaseInUse = DatabaseFile;
     }
 
-    // 11.
+    // The view shown last; no list is filled yet, so only the panels change.
     if (m_settings.Is3DViewVisible) {
         titleButtonsItems1->setChecked(true);
         titleButtonsItems1Click();
@@ -828,7 +777,6 @@ void TfrmDark::FormCreate()
         titleButtonsItems0Click();
     }
 
-    // 12.
     if (m_splash && m_splash->smDark) {
         using vimbrel::skin::ShowAnimation;
         const int mode = m_settings.ShowAnimation;
@@ -837,37 +785,16 @@ void TfrmDark::FormCreate()
                                                      : ShowAnimation::None);
     }
 
-    // 13. The texture filter and the gap table belong to the 3D view.
     Status(1, "Program initializing...");
-    ImageBoardFiles.Clear();
-    ClipboardFiles.clear();
-    GapList.clear();
-
-    // 14.
     ApplySortModes();
-    SourceKind = m_settings.SelectionType == 0 ? 1 : 0;
-    ShowSortContext(SourceKind);
+    State().SetSourceKind(m_settings.SelectionType == 0 ? TBrowsingState::SourceFolder : TBrowsingState::SourceAlbum);
+    ShowSortContext(State().SourceKind());
     UpdateHistoryButtons(*FolderNavHistory);
 
-    // 15. The 3D view sets up its GL panel, outline font and texture limit here.
     Status(3, "Initializing graphics...");
-
-    // 16.
-    CurrentFolder.clear();
-
-    // 17. The thumbnail cache (capacity "CashSize") and its loader (priority "LoadingPriority") are made here by
-    // their own code.
     Status(4, "Making cash...");
-    LoadingQueue.clear();
-
-    // 18. The 3D view's pictures, the shell image lists, the detail list's arrows, the 3D timer and the search
-    // comparator are made here by their own code.
     Status(5, "Loading resources...");
     BuildFileTypes();
-
-    // 19. The external programs' list fills the two "Open With External Program" menus here.
-    // 20. The File Info readers belong to File Info.
-    // 21.
     LayoutSummaryPage();
     m_created = true;
 }
@@ -879,7 +806,7 @@ bool TfrmDark::DecideCatalogue()
     }
     if (m_selectBase) {
         // A fresh start is offered a new catalogue at the default place; a user with catalogues used before
-        // gets the page with their history first, as designed.
+        // gets the page with their history first.
         if (m_selectBase->HistoryItems().isEmpty()) {
             m_selectBase->ProposeNewDatabase(DatabaseFile);
         } else {
@@ -903,22 +830,16 @@ void TfrmDark::showEvent(QShowEvent *event)
 
 void TfrmDark::FormShow()
 {
-    // 1. and 2. The 3D view asks for its texture limit and the filter and search frames are made by their code.
-    // 3.
     ApplyLanguageToAllForms();
-    // 4. The album, people and timeline trees fill themselves with their sources.
     cbUseFilter->setChecked(false);
-    // 5.
     if (m_commandLineArgument.isEmpty()) {
         if (!m_settings.CrrSelection.isEmpty()) {
             SelectByPath(m_settings.CrrSelection);
         }
     } else {
         // The folder source opens the file's folder with the file selected when it sets the folder tree to it.
-        CurrentFolder.clear();
-        FolderSource->OpenFileFromCommandLine(m_commandLineArgument);
+        Browsing->Folders().OpenFile(QFileInfo(m_commandLineArgument).absoluteFilePath());
     }
-    // 6. and 7. The EXIF editor and the update check connect themselves.
     UpdateCaption();
     // Later starts handed over their files while this one started: they come after its own selection.
     StartMessageHandling();
@@ -936,25 +857,9 @@ void TfrmDark::FormClose()
         return;
     }
     m_closed = true;
-    // 1.
     SaveChangedRecords();
-    // 2. and 3.
-    StopWorkers();
-}
-
-void TfrmDark::StopWorkers()
-{
-    // A worker may be blocked in a synchronised call or in its report to this thread: Stop serves those calls
-    // while it waits, and a report still pending is dropped.
-    for (std::unique_ptr<vimbrel::workers::ListWorker> *slot : { &FolderReader, &DatabaseRequest }) {
-        if (*slot) {
-            (*slot)->Stop();
-            slot->reset();
-        }
-    }
-    // The thumbnail loader is ended the same way by its own code, with LoadingQueue emptied under its lock.
-    std::lock_guard lock(LoadingQueueLock);
-    LoadingQueue.clear();
+    // A worker still reading is stopped and its list dropped.
+    Browsing->State().StopWorker();
 }
 
 void TfrmDark::FormDestroy()
@@ -964,10 +869,6 @@ void TfrmDark::FormDestroy()
         return;
     }
     FormClose();
-    // 1. to 3. The update checker, the imaging objects, the cache and the GL resources are released by their code.
-    ImageBoardFiles.Clear();
-    ClipboardFiles.clear();
-    // 4.
     StoreSortModes();
     m_settings.State = CurrentProgState();
     // A tree its source never filled has nothing selected by the user: the stored selection stays.
@@ -985,10 +886,7 @@ void TfrmDark::FormDestroy()
         vimbrel::registry::Registry registry;
         m_settings.write(registry);
     }
-    // 5. and 6.
     FolderNavHistory.reset();
-    AlbumNavHistory.reset();
-    SortObject.reset();
 }
 
 void TfrmDark::AdoptMessageReceiver(vimbrel::shell::MessageReceiver *receiver)
@@ -1082,29 +980,31 @@ void TfrmDark::ApplySortModes()
         { TSortObject::ContextAlbum, m_settings.AlbumsSortVal },
         { TSortObject::ContextTimeline, m_settings.TimeLineSortVal },
         { TSortObject::ContextSearch, m_settings.SearchSortVal } };
-    const std::uint8_t context = SortObject->Context;
+    TSortObject &sort = State().SortObject();
+    const std::uint8_t context = sort.Context;
     for (const auto &[ctx, mode] : modes) {
-        SortObject->Context = std::uint8_t(ctx);
-        setSortMode(*SortObject, mode);
+        sort.Context = std::uint8_t(ctx);
+        setSortMode(sort, mode);
     }
-    SortObject->Context = context;
+    sort.Context = context;
 }
 
 void TfrmDark::StoreSortModes()
 {
-    if (!SortObject) {
+    if (!Browsing) {
         return;
     }
-    const std::uint8_t context = SortObject->Context;
-    const auto modeOf = [this](int ctx) {
-        SortObject->Context = std::uint8_t(ctx);
-        return sortModeOf(*SortObject);
+    TSortObject &sort = State().SortObject();
+    const std::uint8_t context = sort.Context;
+    const auto modeOf = [&sort](int ctx) {
+        sort.Context = std::uint8_t(ctx);
+        return sortModeOf(sort);
     };
     m_settings.FoldersSortVal = modeOf(TSortObject::ContextFolder);
     m_settings.AlbumsSortVal = modeOf(TSortObject::ContextAlbum);
     m_settings.TimeLineSortVal = modeOf(TSortObject::ContextTimeline);
     m_settings.SearchSortVal = modeOf(TSortObject::ContextSearch);
-    SortObject->Context = context;
+    sort.Context = context;
 }
 
 QAbstractItemView *TfrmDark::SelectionTree(int selectionType) const
@@ -1272,8 +1172,8 @@ void TfrmDark::titleButtonsItems0Click()
     }
     pnlCenter->setCurrentWidget(pnlThumbs);
     pnlBottom->hide();
-    if (Browse) {
-        Browse->ShowThumbnails();
+    if (Browsing) {
+        Browsing->Views().ShowThumbnails();
     }
 }
 
@@ -1285,8 +1185,8 @@ void TfrmDark::titleButtonsItems1Click()
     pnlBottom->show();
     const int total = std::max(splitMain->height(), m_upHeight + 100);
     splitMain->setSizes({ m_upHeight, total - m_upHeight });
-    if (Browse) {
-        Browse->Show3DView();
+    if (Browsing) {
+        Browsing->Views().Show3DView();
     }
 }
 
@@ -1303,7 +1203,7 @@ void TfrmDark::pnlButtonsResize()
 
 bool TfrmDark::eventFilter(QObject *watched, QEvent *event)
 {
-    if (Browse && watched == Browse->Grid()->viewport() && GridViewportEvent(event)) {
+    if (Browsing && watched == Browsing->Views().Grid()->viewport() && GridViewportEvent(event)) {
         return true;
     }
     if (event->type() == QEvent::Resize) {
@@ -1403,10 +1303,8 @@ void TfrmDark::ApplyLanguage()
     lblInfo[5]->setText(caption(1400, "People:"));
     lvImageBoard->setHeaderLabels({ caption(59, "Name"), caption(60, "Directory") });
     cbUseFilter->setText(caption(111, "Use Filter"));
-    m_loadingText = caption(1300, "Loading...");
-    lblThumbsLoading->setText(m_loadingText);
-    if (FolderSource) {
-        FolderSource->LoadingText = m_loadingText;
+    if (Browsing) {
+        Browsing->Views().SetLoadingTexts(caption(1300, "Loading..."), QStringLiteral("%1"));
     }
     titleButtonsItems0->setText(caption(1350, "Thumbnails"));
     titleButtonsItems1->setText(caption(1351, "3D View"));
@@ -1418,8 +1316,8 @@ void TfrmDark::ApplyLanguage()
     cbAutoSaveIPTC->setText(caption(2550, "Auto save"));
     aJoinOnFacebook->setText(caption(3350, "Join us on Facebook"));
     m_folderText = GetLangText(kLangStrings, 12, QStringLiteral("[Folder]"));
-    if (Browse) {
-        Browse->ListModel()->FolderText = m_folderText;
+    if (Browsing) {
+        Browsing->Views().ListModel()->FolderText = m_folderText;
     }
 
     const int sortIndex = comboSortImages->currentIndex();
@@ -1437,7 +1335,7 @@ void TfrmDark::ApplyLanguage()
                 ListImages::icon(i < 6 ? ListImages::kSortAscending : ListImages::kSortDescending, 16), sortItems[i]);
         }
         // The custom order exists in the folder and album sources only.
-        if (SourceKind <= 1) {
+        if (Browsing && Browsing->CurrentSource() && Browsing->CurrentSource()->HasCustomOrder()) {
             comboSortImages->addItem(ListImages::icon(ListImages::kNone, 16), m_customSortText);
         }
     } else {
@@ -1448,7 +1346,7 @@ void TfrmDark::ApplyLanguage()
             comboSortImages->setItemText(12, m_customSortText);
         }
     }
-    if (SortObject) {
+    if (Browsing) {
         SyncSortCombo();
     } else {
         comboSortImages->setCurrentIndex(sortIndex);
@@ -1463,21 +1361,14 @@ void TfrmDark::ApplyLanguage()
 
 void TfrmDark::InitThumbView()
 {
-    TBrowseState lists;
-    lists.SourceFiles = &SourceFiles;
-    lists.ShownFiles = &ShownFiles;
-    lists.GapList = &GapList;
-    lists.LoadingQueue = &LoadingQueue;
-    lists.LoadingQueueLock = &LoadingQueueLock;
-    lists.SceneFilled = &SceneFilled;
-    lists.GridFilled = &GridFilled;
-    lists.ThumbSize = &m_settings.ThumbSize;
-    Browse = std::make_unique<TBrowseViews>(lists, drkListFiles);
-    ieMViewHost->layout()->addWidget(Browse->Grid());
-    Browse->SetLoadingLabel(lblThumbsLoading);
+    Browsing
+        = std::make_unique<TBrowsing>(TBrowsingWidgets { drkTreeFolders, drkListFiles, lblThumbsLoading }, m_settings);
+    TBrowseViews &views = Browsing->Views();
+    TFolderSource &folders = Browsing->Folders();
+    ieMViewHost->layout()->addWidget(views.Grid());
     lblThumbsLoading->raise();
-    tbThumbsSel->addWidget(Browse->ThumbSizeTrack());
-    btnThumbSizes->setMenu(Browse->ThumbSizesMenu());
+    tbThumbsSel->addWidget(views.ThumbSizeTrack());
+    btnThumbSizes->setMenu(views.ThumbSizesMenu());
     btnThumbSizes->setPopupMode(QToolButton::InstantPopup);
     btnThumbSizes->setEnabled(true);
     // Errors may arise while a view paints: shown once the paint is over.
@@ -1486,18 +1377,12 @@ void TfrmDark::InitThumbView()
             this, [this, message] { vimbrel::skin::showMessage(this, QMessageBox::Warning, message); },
             Qt::QueuedConnection);
     };
-    Browse->OnError = showError;
-    Browse->OnOpenFolder = [this](const QString &path) { FolderSource->SetFolderTreePath(path); };
-    Browse->OnOpenParentFolder = [this] {
-        const QModelIndex parent = drkTreeFolders->currentIndex().parent();
-        if (parent.isValid()) {
-            drkTreeFolders->setCurrentIndex(parent);
-        }
-    };
+    connect(&views, &TBrowseViews::ErrorOccurred, this, showError);
+    connect(&State(), &TBrowsingState::ErrorOccurred, this, showError);
     connect(drkListFiles->header(), &QHeaderView::sectionClicked, this, &TfrmDark::drkListFilesColumnClick);
-    Browse->Grid()->viewport()->setAcceptDrops(true);
-    Browse->Grid()->viewport()->installEventFilter(this);
-    m_insertLine = new QWidget(Browse->Grid()->viewport());
+    views.Grid()->viewport()->setAcceptDrops(true);
+    views.Grid()->viewport()->installEventFilter(this);
+    m_insertLine = new QWidget(views.Grid()->viewport());
     m_insertLine->setObjectName(QStringLiteral("gridInsertLine"));
     m_insertLine->setAttribute(Qt::WA_TransparentForMouseEvents);
     // A style sheet, so the skin's own sheet cannot paint it over.
@@ -1509,49 +1394,34 @@ void TfrmDark::InitThumbView()
     connect(aPrevHistory, &QAction::triggered, this, &TfrmDark::aPrevHistoryExecute);
     connect(aNextHistory, &QAction::triggered, this, &TfrmDark::aNextHistoryExecute);
     connect(aUp, &QAction::triggered, this, &TfrmDark::aUpExecute);
-    Browse->InitThumbView();
 
-    TFolderSourceState state;
-    state.CommandIdle = &CommandIdle;
-    state.SourceKind = &SourceKind;
-    state.CurrentFolder = &CurrentFolder;
-    state.FileToSelect = &FileToSelect;
-    state.FolderReader = &FolderReader;
-    FolderSource = std::make_unique<TFolderSource>(Browse.get(), lists, state);
-    FolderSource->SortSource = SortObject.get();
-    FolderSource->AutoRotate = [this] { return m_settings.AutoRotateByEXIFInfo; };
-    FolderSource->OnError = showError;
-    FolderSource->StopDbRequest = [this] {
-        if (DatabaseRequest) {
-            DatabaseRequest->Stop();
-            DatabaseRequest.reset();
-        }
-    };
-    FolderSource->OnFolderChanging = [this](const QString &path) {
+    connect(&folders, &TFolderSource::FolderChanging, this, [this](const QString &path) {
         ShowSortContext(TSortObject::ContextFolder);
         m_settings.SelectionType = 0;
         if (FolderNavHistory->AddPath(path, drkTreeFolders->currentIndex().internalPointer())) {
             FolderNavHistory->GoForward();
         }
         UpdateHistoryButtons(*FolderNavHistory);
-    };
-    FolderSource->OnFolderChanged = [this] { UpdateCaption(); };
-    FolderSource->AttachTree(drkTreeFolders);
+    });
+    connect(&folders, &TFolderSource::FolderChanged, this, &TfrmDark::UpdateCaption);
     // "Open Directory...": the chosen folder is set in the folder tree, which opens it.
     aDVOpenDir->setEnabled(true);
     connect(aDVOpenDir, &QAction::triggered, this, [this] {
+        const QString current = State().CurrentFolder();
         const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Choose Directory"),
-            CurrentFolder.isEmpty() ? QDir::homePath() : CurrentFolder, QFileDialog::ShowDirsOnly);
+            current.isEmpty() ? QDir::homePath() : current, QFileDialog::ShowDirsOnly);
         if (!folder.isEmpty()) {
-            FolderSource->SetFolderTreePath(folder);
+            Browsing->Folders().SetFolderTreePath(folder);
         }
     });
 }
 
+TBrowsingState &TfrmDark::State() const
+{
+    return Browsing->State();
+}
+
 void TfrmDark::SaveChangedRecords()
 {
-    const TSaveReport report = ::SaveChangedRecords(SourceFiles, ShownFiles);
-    if (report.Failed > 0) {
-        vimbrel::skin::showMessage(this, QMessageBox::Warning, SaveFailureText(report));
-    }
+    State().SaveChangedRecords();
 }

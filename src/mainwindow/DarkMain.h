@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 class QAction;
 class QActionGroup;
@@ -35,22 +34,15 @@ class TfrmSplash;
 class TfrmSelectBase;
 class TSortObject;
 class THistoryList;
-class TCash;
-class TThreadLoading;
-class TBrowseViews;
-class TFolderSource;
-
-namespace vimbrel::workers {
-class ListWorker;
-}
+class TBrowsing;
+class TBrowsingState;
 namespace vimbrel::shell {
 class MessageReceiver;
 struct InstanceMessage;
 }
 
-// The main window: owns the state the browsing sources, the views and the workers share (record lists, sort
-// object, histories, locks, flags), runs the start-up, keeps the settings, and hosts the panels and views.
-// Main thread only, except the members documented as guarded by a lock.
+// The main window: runs the start-up, keeps the settings, lays out the panels and views, and connects the objects
+// that do the work (the browsing part among them). Main thread.
 class TfrmDark : public QMainWindow, public ILanguageWindow {
     Q_OBJECT
 public:
@@ -67,62 +59,16 @@ public:
     // window.
     bool StartupStopped() const { return m_startupStopped; }
 
-    // ---- State shared with the sources, views and workers ----
-    TImageFileList SourceFiles { TImageFileList::OwnsRecords, true };
-    TImageFileList ShownFiles { TImageFileList::SharesRecords, true };
-    TImageFileList SearchResults { TImageFileList::OwnsRecords, true };
-    // Shares records; its entries' records are not freed here.
-    TImageFileList ImageBoardFiles { TImageFileList::SharesRecords, true };
-    // The program's clipboard: its items are kept by the clipboard's own code (made with its issue).
-    QStringList ClipboardFiles;
-    // Names waiting for a 3D thumbnail; every change under LoadingQueueLock.
-    QStringList LoadingQueue;
-    // Shown files whose row spacing the 3D view eases back; emptied whenever a list is refilled.
-    QStringList GapList;
-    std::unique_ptr<TSortObject> SortObject;
+    // The browsing part: its state (the record lists, the sort modes, the current source and folder), the grid and
+    // the detail list, and the sources. Made at creation once the settings are read.
+    std::unique_ptr<TBrowsing> Browsing;
+    TBrowsingState &State() const;
+    // Back and forward history of the folder tree.
     std::unique_ptr<THistoryList> FolderNavHistory;
-    std::unique_ptr<THistoryList> AlbumNavHistory;
     // Destinations of copy and move, and the editor's aspect ratios ("width:height"); kept in the settings.
     QStringList &FolderHistory() { return m_settings.History; }
     QStringList &AspectValues() { return m_settings.Vals0; }
-
-    // The thumbnail cache and its loader are made by their own code; null until then.
-    TCash *Cash = nullptr;
-    TThreadLoading *ThumbnailLoader = nullptr;
-    // The running folder reader and database request (at most one of each); the sources start them with
-    // ListWorker::StartReplacing. Stopped (served while waited for) and freed at close.
-    std::unique_ptr<vimbrel::workers::ListWorker> FolderReader;
-    std::unique_ptr<vimbrel::workers::ListWorker> DatabaseRequest;
-
-    // Lock order where they nest: CacheLock, then the catalogue's DatabaseLock, then CacheListLock.
-    // LoadingQueueLock is taken alone.
-    std::recursive_mutex CacheLock;
-    std::recursive_mutex CacheListLock;
-    std::recursive_mutex LoadingQueueLock;
-
-    // 0 album, 1 folder, 2 timeline, 3 search results.
-    std::uint8_t SourceKind = 1;
-    QString CurrentFolder; // ends with "/"; empty at start
-    QString FileToSelect;
-    bool CommandIdle = true;
-    bool SceneFilled = false;
-    bool GridFilled = false;
-    int UpdateState = 0;
-    bool DragHasFolders = false;
-    bool ExifChanged = false;
-    bool IptcChanged = false;
-    // Remembered answers of the delete questions: 1 removes from the place only, 2 deletes from disk.
-    std::uint8_t CategoryDelAnswer = 1;
-    std::uint8_t SearchDelAnswer = 1;
-    std::uint8_t ImageBoardDelAnswer = 1;
-
-    // The thumbnail grid, the detail list and the selection kept in step between them; the folder source with the
-    // folder tree and its reader (in FolderReader). Made by InitThumbView; declared after the state they point
-    // into, so they go first.
-    std::unique_ptr<TBrowseViews> Browse;
-    std::unique_ptr<TFolderSource> FolderSource;
-    // Writes the changed records of SourceFiles to the catalogue and frees every record of both lists; a failure is
-    // shown once.
+    // Writes the changed records of the current source to the catalogue and frees them; a failure is shown once.
     void SaveChangedRecords();
 
     // The settings as read at creation; the options and the window's commands change them in memory.
@@ -360,7 +306,6 @@ private:
     vimbrel::mainwindow::ProgState CurrentProgState() const;
     void ApplySortModes();
     void StoreSortModes();
-    void StopWorkers();
     void InitThumbView();
     void StartMessageHandling();
     void FillHistoryMenu(QMenu *menu, bool back);
@@ -400,7 +345,6 @@ private:
     int m_leftWidth = 254;
     int m_rightWidth = 223;
     // Strings kept for later use by the window's commands.
-    QString m_loadingText;
     QString m_folderText;
     QString m_customSortText = QStringLiteral("Custom Sort");
     // The grid's drag of its selection: armed by a press on a selected thumbnail, started once the pointer moved.

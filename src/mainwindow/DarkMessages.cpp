@@ -2,6 +2,8 @@
 // the shown folder again.
 #include "mainwindow/DarkMain.h"
 
+#include "mainwindow/browse/Browsing.h"
+#include "mainwindow/browse/BrowsingState.h"
 #include "mainwindow/browse/FolderSource.h"
 #include "mainwindow/browse/FolderTreeModel.h"
 #include "platform/shell/InstanceMessage.h"
@@ -33,7 +35,7 @@ void TfrmDark::HandleInstanceMessage(const vimbrel::shell::InstanceMessage &mess
 
 QModelIndex TfrmDark::FolderTreeIndex(const QString &path) const
 {
-    return FolderSource ? FolderSource->TreeModel()->IndexOf(path) : QModelIndex();
+    return Browsing ? Browsing->Folders().TreeModel()->IndexOf(path) : QModelIndex();
 }
 
 void TfrmDark::WMCopyData(const vimbrel::shell::InstanceMessage &message)
@@ -46,39 +48,14 @@ void TfrmDark::WMCopyData(const vimbrel::shell::InstanceMessage &message)
     raise();
     activateWindow();
 
-    if (!FolderSource || !QDir::isAbsolutePath(file)) {
-        // A path relative to another process's folder names nothing here.
-        return;
+    if (Browsing) {
+        Browsing->Folders().OpenFile(file);
     }
-    const QString folder = file.left(file.lastIndexOf(QLatin1Char('/')) + 1);
-    // Only a folder that exists: the tree would otherwise settle on an ancestor and open that instead.
-    if (!QFileInfo(folder).isDir()) {
-        return;
-    }
-    const QModelIndex current = drkTreeFolders->currentIndex();
-    const QString shown
-        = current.model() == FolderSource->TreeModel() ? FolderSource->TreeModel()->PathOf(current) : QString();
-    FileToSelect = file;
-    // Linux file names differ by letter case: the same folder only when the paths are exactly the same.
-    if (folder != shown) {
-        FolderSource->SetFolderTreePath(folder);
-    } else {
-        // The folder is read again, also when another source is shown, and the file selected when it arrives.
-        CurrentFolder.clear();
-        FolderSource->drkTreeFoldersChange();
-    }
-    // A folder the tree could not reach opened nothing: the name must not select a file in a later folder.
-    FileToSelect.clear();
 }
 
 void TfrmDark::WMFolderRefresh()
 {
-    if (SourceKind != 1 || !CommandIdle || !FolderSource || CurrentFolder.isEmpty()) {
-        return;
+    if (Browsing && State().CommandIdle()) {
+        Browsing->Folders().Refresh();
     }
-    const QModelIndex current = drkTreeFolders->currentIndex();
-    if (current.model() == FolderSource->TreeModel()) {
-        FolderSource->TreeModel()->Refresh(current);
-    }
-    FolderSource->OpenFolder(CurrentFolder, QString(), QFileInfo(CurrentFolder).isDir());
 }

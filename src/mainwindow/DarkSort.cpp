@@ -2,7 +2,10 @@
 // shown, and the shown list is sorted and refilled; dragging thumbnails in the grid sets the custom order.
 #include "mainwindow/DarkMain.h"
 
+#include "catalogue/workers/CustomOrder.h"
 #include "catalogue/workers/SortObject.h"
+#include "mainwindow/browse/Browsing.h"
+#include "mainwindow/browse/BrowsingState.h"
 #include "mainwindow/browse/BrowseViews.h"
 #include "mainwindow/browse/DetailListModel.h"
 #include "mainwindow/browse/ListImages.h"
@@ -33,22 +36,27 @@ bool isColumnKey(int key)
 
 void TfrmDark::SortShownFiles()
 {
-    SortObject->SortList(SourceFiles);
+    TImageFileList &source = State().SourceFiles();
+    TImageFileList &shown = State().ShownFiles();
+    State().SortObject().SortList(source);
     QHash<QString, int> rank;
-    rank.reserve(SourceFiles.Count());
-    for (int i = 0; i < SourceFiles.Count(); ++i) {
-        rank.insert(SourceFiles.Strings(i), i);
+    rank.reserve(source.Count());
+    for (int i = 0; i < source.Count(); ++i) {
+        rank.insert(source.Strings(i), i);
     }
     // Entries missing from SourceFiles keep their order after the others.
-    ShownFiles.Sort([&rank](const TImageFileList::Entry &a, const TImageFileList::Entry &b) {
+    shown.Sort([&rank](const TImageFileList::Entry &a, const TImageFileList::Entry &b) {
         return rank.value(a.Path, INT_MAX) < rank.value(b.Path, INT_MAX);
     });
 }
 
 void TfrmDark::SortFiles(int column, int image)
 {
-    TDetailListModel *model = Browse->ListModel();
-    const int key = SortObject->GetSortKey();
+    TBrowseViews &views = Browsing->Views();
+    TSortObject &sort = State().SortObject();
+    const TImageFileList &shown = State().ShownFiles();
+    TDetailListModel *model = views.ListModel();
+    const int key = sort.GetSortKey();
     if (column >= 0) {
         int newImage = image;
         if (column == key) {
@@ -60,57 +68,57 @@ void TfrmDark::SortFiles(int column, int image)
             if (isColumnKey(key)) {
                 model->SetColumnImage(key, ListImages::kNone);
             }
-            SortObject->SetSortKey(column);
+            sort.SetSortKey(column);
             if (newImage < 0) {
                 newImage = ListImages::kSortAscending;
             }
         }
         model->SetColumnImage(column, newImage);
-        SortObject->SetAscending(newImage == ListImages::kSortAscending);
+        sort.SetAscending(newImage == ListImages::kSortAscending);
     } else {
         if (isColumnKey(key)) {
             model->SetColumnImage(key, ListImages::kNone);
         }
-        SortObject->SetSortKey(TSortObject::KeyCustom);
+        sort.SetSortKey(TSortObject::KeyCustom);
     }
 
-    vimbrel::imaging::ThumbnailGrid *grid = Browse->Grid();
-    if (Browse->Is3DShown()) {
+    vimbrel::imaging::ThumbnailGrid *grid = views.Grid();
+    if (views.Is3DShown()) {
         const QModelIndex focus = drkListFiles->currentIndex();
-        const QString focused
-            = focus.isValid() && focus.row() < ShownFiles.Count() ? ShownFiles.Strings(focus.row()) : QString();
+        const QString focused = focus.isValid() && focus.row() < shown.Count() ? shown.Strings(focus.row()) : QString();
         SortShownFiles();
-        const int index = std::max(0, focused.isEmpty() ? -1 : ShownFiles.IndexOf(focused));
-        if (GridFilled) {
-            Browse->RefillThumbs();
+        const int index = std::max(0, focused.isEmpty() ? -1 : shown.IndexOf(focused));
+        if (State().GridFilled()) {
+            views.RefillThumbs();
             // The selection stays the records'; the remembered entry becomes the grid's current one.
             if (index < grid->count()) {
                 grid->setCurrentIndex(index);
                 grid->ensureVisible(index, true);
             }
         }
-        Browse->CurrentIndex = index;
-        Browse->FillSceneList();
-        if (!focused.isEmpty() && index < Browse->ListModel()->ItemCount()) {
+        views.CurrentIndex = index;
+        views.FillSceneList();
+        if (!focused.isEmpty() && index < model->ItemCount()) {
             drkListFiles->selectionModel()->setCurrentIndex(model->index(index, 0), QItemSelectionModel::NoUpdate);
         }
-        GapList.clear();
+        State().GapList().clear();
     } else {
         grid->lockUpdate();
         SortShownFiles();
-        Browse->RefillThumbs();
+        views.RefillThumbs();
         grid->unlockUpdate();
-        if (SceneFilled) {
-            Browse->FillSceneList();
-            GapList.clear();
+        if (State().SceneFilled()) {
+            views.FillSceneList();
+            State().GapList().clear();
         }
     }
 }
 
 void TfrmDark::SyncSortCombo()
 {
-    const int key = SortObject->GetSortKey();
-    int item = key > 5 ? kCustomSortItem : key + (SortObject->GetAscending() ? 0 : 6);
+    const TSortObject &sort = State().SortObject();
+    const int key = sort.GetSortKey();
+    int item = key > 5 ? kCustomSortItem : key + (sort.GetAscending() ? 0 : 6);
     if (item >= comboSortImages->count()) {
         item = -1;
     }
@@ -119,16 +127,16 @@ void TfrmDark::SyncSortCombo()
 
 void TfrmDark::ShowSortContext(std::uint8_t context)
 {
-    TDetailListModel *model = Browse->ListModel();
-    const int oldKey = SortObject->GetSortKey();
+    TDetailListModel *model = Browsing->Views().ListModel();
+    TSortObject &sort = State().SortObject();
+    const int oldKey = sort.GetSortKey();
     if (isColumnKey(oldKey)) {
         model->SetColumnImage(oldKey, ListImages::kNone);
     }
-    SortObject->Context = context;
-    const int key = SortObject->GetSortKey();
+    sort.Context = context;
+    const int key = sort.GetSortKey();
     if (isColumnKey(key)) {
-        model->SetColumnImage(
-            key, SortObject->GetAscending() ? ListImages::kSortAscending : ListImages::kSortDescending);
+        model->SetColumnImage(key, sort.GetAscending() ? ListImages::kSortAscending : ListImages::kSortDescending);
     }
     const bool custom = context == TSortObject::ContextFolder || context == TSortObject::ContextAlbum;
     if (custom && comboSortImages->count() == kCustomSortItem) {
@@ -168,7 +176,7 @@ const QString kGridDragFormat = QStringLiteral("application/x-vimbrel-grid-selec
 
 int TfrmDark::GridInsertionIndex(const QPoint &viewportPos) const
 {
-    const vimbrel::imaging::ThumbnailGrid *grid = Browse->Grid();
+    const vimbrel::imaging::ThumbnailGrid *grid = Browsing->Views().Grid();
     const int index = grid->indexAt(viewportPos);
     if (index < 0) {
         return grid->count();
@@ -178,7 +186,7 @@ int TfrmDark::GridInsertionIndex(const QPoint &viewportPos) const
 
 void TfrmDark::ShowInsertLine(int position)
 {
-    const vimbrel::imaging::ThumbnailGrid *grid = Browse->Grid();
+    const vimbrel::imaging::ThumbnailGrid *grid = Browsing->Views().Grid();
     if (grid->count() == 0) {
         m_insertLine->hide();
         return;
@@ -193,7 +201,7 @@ void TfrmDark::ShowInsertLine(int position)
 
 bool TfrmDark::GridViewportEvent(QEvent *event)
 {
-    vimbrel::imaging::ThumbnailGrid *grid = Browse->Grid();
+    vimbrel::imaging::ThumbnailGrid *grid = Browsing->Views().Grid();
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
@@ -204,13 +212,6 @@ bool TfrmDark::GridViewportEvent(QEvent *event)
         // The press stays with the drag: no rubber band and no change of the selection.
         m_pendingDrag = true;
         m_dragStart = mouse->position().toPoint();
-        if (SourceKind == 1) {
-            DragHasFolders = false;
-            for (int i : grid->selectedIndexes()) {
-                const TImageFileInfo *record = i < ShownFiles.Count() ? ShownFiles.Objects(i) : nullptr;
-                DragHasFolders = DragHasFolders || (record && record->IsFolder);
-            }
-        }
         return true;
     }
     case QEvent::MouseMove: {
@@ -262,88 +263,29 @@ bool TfrmDark::GridViewportEvent(QEvent *event)
 
 void TfrmDark::DropOnGrid(int position)
 {
-    vimbrel::imaging::ThumbnailGrid *grid = Browse->Grid();
-    // The dragged entries: the selected files, in selection order; the folders among the selection stay.
-    QList<int> dragged;
-    for (int i : grid->selectedIndexes()) {
-        const TImageFileInfo *record = i < ShownFiles.Count() ? ShownFiles.Objects(i) : nullptr;
-        if (record && !record->IsFolder) {
-            dragged.append(i);
-        } else {
+    TBrowseViews &views = Browsing->Views();
+    vimbrel::imaging::ThumbnailGrid *grid = views.Grid();
+    // Folders among the selection stay where they are and leave the selection.
+    const QList<int> selected = grid->selectedIndexes();
+    for (int i : selected) {
+        const TImageFileInfo *record = i < State().ShownFiles().Count() ? State().ShownFiles().Objects(i) : nullptr;
+        if (!record || record->IsFolder) {
             grid->deselectAt(i);
         }
     }
-    if (dragged.isEmpty()) {
+    TSortObject &sort = State().SortObject();
+    if (!DropInCustomOrder(State().ShownFiles(), State().SourceFiles(), selected, position, sort.Context)) {
         return;
     }
-    int firstFile = 0;
-    while (firstFile < ShownFiles.Count() && ShownFiles.Objects(firstFile) && ShownFiles.Objects(firstFile)->IsFolder) {
-        ++firstFile;
-    }
-    position = std::clamp(position, firstFile, ShownFiles.Count());
-
-    int before = 0;
-    // Taken out from the back so the indexes of the others hold; put back in selection order.
-    QList<int> byIndex = dragged;
-    std::sort(byIndex.begin(), byIndex.end(), std::greater<int>());
-    QHash<int, TImageFileList::Entry> taken;
-    for (int i : byIndex) {
-        taken.insert(i, { ShownFiles.Strings(i), ShownFiles.Objects(i) });
-        ShownFiles.Extract(i);
-        before += i < position ? 1 : 0;
-    }
-    position -= before;
-    for (int i : dragged) {
-        const TImageFileList::Entry &entry = taken[i];
-        ShownFiles.Insert(position++, entry.Path, entry.Info);
-    }
-
-    // Custom order numbers: the shown files by their new place after the folders; the filtered-out files after
-    // them, in the order of the whole list.
-    const bool folderSource = SourceKind == 1;
-    const bool albumSource = SourceKind == 0;
-    if (folderSource || albumSource) {
-        const auto setIndex = [folderSource](TImageFileInfo *record, int value) {
-            if (folderSource) {
-                record->SetFolderIndex(value);
-            } else {
-                record->SetAlbumIndex(value);
-            }
-        };
-        int folders = 0;
-        QList<TImageFileInfo *> hidden;
-        for (int i = 0; i < SourceFiles.Count(); ++i) {
-            TImageFileInfo *record = SourceFiles.Objects(i);
-            if (!record) {
-                continue;
-            }
-            if (record->IsFolder) {
-                setIndex(record, -1);
-                ++folders;
-                continue;
-            }
-            const int shownAt = ShownFiles.IndexOf(SourceFiles.Strings(i));
-            if (shownAt < 0) {
-                hidden.append(record);
-            } else {
-                setIndex(record, shownAt - folders);
-            }
-        }
-        int next = ShownFiles.Count() - folders;
-        for (TImageFileInfo *record : hidden) {
-            setIndex(record, next++);
-        }
-    }
-
-    const int key = SortObject->GetSortKey();
+    const int key = sort.GetSortKey();
     if (isColumnKey(key)) {
-        Browse->ListModel()->SetColumnImage(key, ListImages::kNone);
+        views.ListModel()->SetColumnImage(key, ListImages::kNone);
     }
-    SortObject->SetSortKey(TSortObject::KeyCustom);
+    sort.SetSortKey(TSortObject::KeyCustom);
     SyncSortCombo();
     // The grid shows the new order with the dragged files still selected (their records say so).
-    Browse->RefillThumbs();
-    if (SceneFilled) {
-        Browse->FillSceneList();
+    views.RefillThumbs();
+    if (State().SceneFilled()) {
+        views.FillSceneList();
     }
 }

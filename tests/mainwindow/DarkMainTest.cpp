@@ -6,6 +6,7 @@
 #include "mainwindow/FileNameEdit.h"
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/Splash.h"
+#include "mainwindow/browse/BrowsingState.h"
 #include "platform/registry/Registry.h"
 #include "support/TestEnvironment.h"
 #include "mainwindow/TestFiles.h"
@@ -249,9 +250,9 @@ TEST_F(DarkMainTest, SettingsAreAppliedAndStoredAgain)
     {
         TfrmDark dark(splash.get(), selectBase.get());
         dark.show();
-        EXPECT_EQ(dark.SourceKind, 0); // album source, from SelectionType
-        EXPECT_EQ(dark.SortObject->Context, 0);
-        EXPECT_EQ(dark.SortObject->GetSortKey(), TSortObject::KeyCustom);
+        EXPECT_EQ(dark.State().SourceKind(), 0); // album source, from SelectionType
+        EXPECT_EQ(dark.State().SortObject().Context, 0);
+        EXPECT_EQ(dark.State().SortObject().GetSortKey(), TSortObject::KeyCustom);
         EXPECT_FALSE(dark.pnlRight->isHidden());
         EXPECT_FALSE(dark.pcLeft->isTabVisible(2));
         EXPECT_EQ(dark.pcLeft->currentWidget(), dark.tsCategories);
@@ -387,19 +388,13 @@ private:
 
 } // namespace
 
-TEST_F(DarkMainTest, CloseWaitsForWorkersWhileServingTheirCalls)
+TEST_F(DarkMainTest, CloseWaitsForTheWorkerWhileServingItsCalls)
 {
     existingCatalogue();
-    std::atomic<int> readerCalls { 0 };
-    std::atomic<int> requestCalls { 0 };
+    std::atomic<int> calls { 0 };
     TfrmDark dark(splash.get(), selectBase.get());
-    dark.FolderReader = std::make_unique<ChattyWorker>(readerCalls);
-    dark.DatabaseRequest = std::make_unique<ChattyWorker>(requestCalls);
-    dark.FolderReader->Start();
-    dark.DatabaseRequest->Start();
-    dark.close(); // both workers are (or soon are) blocked in a call to this thread
-    EXPECT_EQ(dark.FolderReader, nullptr);
-    EXPECT_EQ(dark.DatabaseRequest, nullptr);
-    EXPECT_GE(readerCalls.load(), 1);
-    EXPECT_GE(requestCalls.load(), 1);
+    dark.State().StartWorker(std::make_unique<ChattyWorker>(calls));
+    dark.close(); // the worker is (or soon is) blocked in a call to this thread
+    EXPECT_FALSE(dark.State().IsReading());
+    EXPECT_GE(calls.load(), 1);
 }

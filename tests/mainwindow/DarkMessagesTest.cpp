@@ -6,6 +6,8 @@
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/Splash.h"
 #include "mainwindow/browse/BrowseViews.h"
+#include "mainwindow/browse/Browsing.h"
+#include "mainwindow/browse/BrowsingState.h"
 #include "mainwindow/browse/DetailListModel.h"
 #include "mainwindow/browse/FolderSource.h"
 #include "mainwindow/browse/FolderTreeModel.h"
@@ -97,19 +99,19 @@ protected:
     // Delivers a message as the single-instance server does and waits for the folder list it causes.
     void deliverAndWait(const InstanceMessage &message)
     {
-        QSignalSpy opened(dark->FolderSource.get(), &TFolderSource::FolderOpened);
+        QSignalSpy opened(&dark->State(), &TBrowsingState::ReportHandled);
         receiver->deliver(message);
         ASSERT_TRUE(opened.wait(20000));
     }
 
     void openFolder(const QString &path)
     {
-        QSignalSpy opened(dark->FolderSource.get(), &TFolderSource::FolderOpened);
-        dark->FolderSource->SetFolderTreePath(path);
+        QSignalSpy opened(&dark->State(), &TBrowsingState::ReportHandled);
+        dark->Browsing->Folders().SetFolderTreePath(path);
         ASSERT_TRUE(opened.wait(20000)) << path.toStdString();
     }
 
-    QList<int> gridSelection() const { return dark->Browse->Grid()->selectedIndexes(); }
+    QList<int> gridSelection() const { return dark->Browsing->Views().Grid()->selectedIndexes(); }
 
     vimbrel::test::TempCatalogue catalogue;
     QString root;
@@ -132,24 +134,24 @@ TEST_F(DarkWindow, LaterStartsOpenTheirFileSelectedAndReadTheShownFolderAgain)
         dark = std::make_unique<TfrmDark>(splash.get(), selectBase.get(), a + "a1.jpg");
         dark->AdoptMessageReceiver(receiver);
         dark->drkTreeFolders->setFocusPolicy(Qt::ClickFocus);
-        QSignalSpy opened(dark->FolderSource.get(), &TFolderSource::FolderOpened);
+        QSignalSpy opened(&dark->State(), &TBrowsingState::ReportHandled);
         dark->show();
         ASSERT_TRUE(opened.wait(20000));
     }
     EXPECT_TRUE(receiver->received().isEmpty());
-    EXPECT_EQ(dark->CurrentFolder, b);
-    EXPECT_EQ(gridSelection(), QList<int> { dark->ShownFiles.IndexOf(b + "b2.jpg") });
-    EXPECT_TRUE(dark->FileToSelect.isEmpty());
+    EXPECT_EQ(dark->State().CurrentFolder(), b);
+    EXPECT_EQ(gridSelection(), QList<int> { dark->State().ShownFiles().IndexOf(b + "b2.jpg") });
+    EXPECT_TRUE(dark->State().FileToSelect().isEmpty());
 
     // The folder already shown, while another source is shown: read again (a new file appears), the file
     // selected, the folder source back.
     ASSERT_TRUE(vimbrel::test::writeJpeg(b + "b4.jpg", vimbrel::test::jpegSpec(32, 24)));
-    dark->SourceKind = 2;
+    dark->State().SetSourceKind(2);
     dark->showMinimized();
     deliverAndWait(InstanceMessage::copyData(b + "b4.jpg"));
-    EXPECT_EQ(dark->SourceKind, 1);
-    EXPECT_EQ(dark->CurrentFolder, b);
-    const int b4 = dark->ShownFiles.IndexOf(b + "b4.jpg");
+    EXPECT_EQ(dark->State().SourceKind(), 1);
+    EXPECT_EQ(dark->State().CurrentFolder(), b);
+    const int b4 = dark->State().ShownFiles().IndexOf(b + "b4.jpg");
     ASSERT_GE(b4, 0);
     EXPECT_EQ(gridSelection(), QList<int> { b4 });
     EXPECT_FALSE(dark->isMinimized());
@@ -158,12 +160,12 @@ TEST_F(DarkWindow, LaterStartsOpenTheirFileSelectedAndReadTheShownFolderAgain)
     InstanceMessage unterminated;
     unterminated.data = (a + "a2.jpgX").toUtf8();
     deliverAndWait(unterminated);
-    EXPECT_EQ(dark->CurrentFolder, a);
-    EXPECT_EQ(gridSelection(), QList<int> { dark->ShownFiles.IndexOf(a + "a2.jpg") });
+    EXPECT_EQ(dark->State().CurrentFolder(), a);
+    EXPECT_EQ(gridSelection(), QList<int> { dark->State().ShownFiles().IndexOf(a + "a2.jpg") });
 
     // A missing file of an existing folder: the folder opens with its first entry current.
     deliverAndWait(InstanceMessage::copyData(b + "gone.jpg"));
-    EXPECT_EQ(dark->CurrentFolder, b);
+    EXPECT_EQ(dark->State().CurrentFolder(), b);
     EXPECT_EQ(gridSelection(), QList<int> { 0 });
 }
 
@@ -174,8 +176,8 @@ TEST_F(DarkWindow, FolderOfAHandedOverFileComparesWithLetterCase)
     start();
     openFolder(upper);
     deliverAndWait(InstanceMessage::copyData(lower + "z.jpg"));
-    EXPECT_EQ(dark->CurrentFolder, lower);
-    EXPECT_EQ(shownNames(dark->ShownFiles), (QStringList { "..", "y.jpg", "z.jpg" }));
+    EXPECT_EQ(dark->State().CurrentFolder(), lower);
+    EXPECT_EQ(shownNames(dark->State().ShownFiles()), (QStringList { "..", "y.jpg", "z.jpg" }));
     EXPECT_EQ(gridSelection(), QList<int> { 2 });
 }
 
@@ -187,14 +189,14 @@ TEST_F(DarkWindow, HandedOverNamesThatReachNoFolderChangeNothing)
     const QString cases[] = { root + "/missing/x.jpg", "relative/a1.jpg", "" };
     for (const QString &name : cases) {
         receiver->deliver(InstanceMessage::copyData(name));
-        EXPECT_FALSE(dark->FolderSource->IsReading()) << name.toStdString();
-        EXPECT_EQ(dark->CurrentFolder, a) << name.toStdString();
-        EXPECT_TRUE(dark->FileToSelect.isEmpty()) << name.toStdString();
+        EXPECT_FALSE(dark->State().IsReading()) << name.toStdString();
+        EXPECT_EQ(dark->State().CurrentFolder(), a) << name.toStdString();
+        EXPECT_TRUE(dark->State().FileToSelect().isEmpty()) << name.toStdString();
     }
     // A folder named without its trailing "/" is an entry of its parent, which opens with it selected.
     deliverAndWait(InstanceMessage::copyData(root + "/a"));
-    EXPECT_EQ(dark->CurrentFolder, root + "/");
-    EXPECT_EQ(gridSelection(), QList<int> { dark->ShownFiles.IndexOf(root + "/a") });
+    EXPECT_EQ(dark->State().CurrentFolder(), root + "/");
+    EXPECT_EQ(gridSelection(), QList<int> { dark->State().ShownFiles().IndexOf(root + "/a") });
 }
 
 TEST_F(DarkWindow, FolderRefreshReadsAgainOnlyInTheIdleFolderSource)
@@ -210,31 +212,31 @@ TEST_F(DarkWindow, FolderRefreshReadsAgainOnlyInTheIdleFolderSource)
         std::uint8_t source;
     };
     for (const Case c : { Case { false, 1 }, Case { true, 0 }, Case { true, 2 }, Case { true, 3 } }) {
-        dark->CommandIdle = c.idle;
-        dark->SourceKind = c.source;
+        dark->State().SetCommandIdle(c.idle);
+        dark->State().SetSourceKind(c.source);
         receiver->deliver(InstanceMessage::folderRefresh());
-        EXPECT_FALSE(dark->FolderSource->IsReading()) << c.idle << int(c.source);
-        EXPECT_EQ(shownNames(dark->ShownFiles), (QStringList { "..", "a1.jpg" })) << c.idle << int(c.source);
+        EXPECT_FALSE(dark->State().IsReading()) << c.idle << int(c.source);
+        EXPECT_EQ(shownNames(dark->State().ShownFiles()), (QStringList { "..", "a1.jpg" })) << c.idle << int(c.source);
     }
 
-    dark->CommandIdle = true;
-    dark->SourceKind = 1;
+    dark->State().SetCommandIdle(true);
+    dark->State().SetSourceKind(1);
     deliverAndWait(InstanceMessage::folderRefresh());
-    EXPECT_EQ(dark->CurrentFolder, a);
-    EXPECT_EQ(shownNames(dark->ShownFiles), (QStringList { "..", "sub", "a1.jpg", "a2.jpg" }));
+    EXPECT_EQ(dark->State().CurrentFolder(), a);
+    EXPECT_EQ(shownNames(dark->State().ShownFiles()), (QStringList { "..", "sub", "a1.jpg", "a2.jpg" }));
     // The tree lists the new subfolder too.
     const QModelIndex node = dark->drkTreeFolders->currentIndex();
-    ASSERT_EQ(dark->FolderSource->TreeModel()->PathOf(node), a);
-    EXPECT_EQ(dark->FolderSource->TreeModel()->rowCount(node), 1);
+    ASSERT_EQ(dark->Browsing->Folders().TreeModel()->PathOf(node), a);
+    EXPECT_EQ(dark->Browsing->Folders().TreeModel()->rowCount(node), 1);
 }
 
 TEST_F(DarkWindow, KeyReleasedInTheGridRefreshesFileInfo)
 {
     start();
     int refreshes = 0;
-    dark->Browse->OnRefreshFileInfo = [&refreshes] { ++refreshes; };
+    QObject::connect(&dark->Browsing->Views(), &TBrowseViews::RefreshFileInfoRequested, [&refreshes] { ++refreshes; });
     QApplication::setActiveWindow(dark.get());
-    QWidget *grid = dark->Browse->Grid();
+    QWidget *grid = dark->Browsing->Views().Grid();
     grid->setFocus();
     ASSERT_TRUE(grid->hasFocus());
     QTest::keyRelease(grid, Qt::Key_Right);
@@ -263,13 +265,13 @@ TEST_F(DarkWindow, HistoryGoesBackAndForwardOverVisitedFolders)
     EXPECT_TRUE(dark->tbUp->isEnabled());
 
     const auto back = [this] {
-        QSignalSpy opened(dark->FolderSource.get(), &TFolderSource::FolderOpened);
+        QSignalSpy opened(&dark->State(), &TBrowsingState::ReportHandled);
         dark->aPrevHistory->trigger();
         ASSERT_TRUE(opened.wait(20000));
     };
     back();
     back();
-    EXPECT_EQ(dark->CurrentFolder, first);
+    EXPECT_EQ(dark->State().CurrentFolder(), first);
     EXPECT_FALSE(dark->aPrevHistory->isEnabled());
     EXPECT_TRUE(dark->aNextHistory->isEnabled());
     EXPECT_EQ(dark->aNextHistory->toolTip(), second);
@@ -292,11 +294,11 @@ TEST_F(DarkWindow, HistoryGoesBackAndForwardOverVisitedFolders)
 
     // Choosing the third folder from the forward menu.
     {
-        QSignalSpy opened(dark->FolderSource.get(), &TFolderSource::FolderOpened);
+        QSignalSpy opened(&dark->State(), &TBrowsingState::ReportHandled);
         dark->NextMenu->actions().last()->trigger();
         ASSERT_TRUE(opened.wait(20000));
     }
-    EXPECT_EQ(dark->CurrentFolder, third);
+    EXPECT_EQ(dark->State().CurrentFolder(), third);
     EXPECT_EQ(dark->FolderNavHistory->CurrentIndex(), 2);
     EXPECT_FALSE(dark->aNextHistory->isEnabled());
     dark->PrevMenuPopup();
@@ -304,18 +306,18 @@ TEST_F(DarkWindow, HistoryGoesBackAndForwardOverVisitedFolders)
 
     // Up selects the parent folder, which then enters the history.
     {
-        QSignalSpy opened(dark->FolderSource.get(), &TFolderSource::FolderOpened);
+        QSignalSpy opened(&dark->State(), &TBrowsingState::ReportHandled);
         dark->aUp->trigger();
         ASSERT_TRUE(opened.wait(20000));
     }
-    EXPECT_EQ(dark->CurrentFolder, root + "/");
+    EXPECT_EQ(dark->State().CurrentFolder(), root + "/");
     EXPECT_EQ(dark->FolderNavHistory->HistoryCount(), 4);
 
     // Outside the folder and album sources the commands do nothing and the menus open empty.
-    dark->SourceKind = 2;
+    dark->State().SetSourceKind(2);
     dark->aPrevHistoryExecute();
     dark->aUpExecute();
-    EXPECT_FALSE(dark->FolderSource->IsReading());
+    EXPECT_FALSE(dark->State().IsReading());
     EXPECT_EQ(dark->FolderNavHistory->CurrentIndex(), 3);
     dark->PrevMenuPopup();
     EXPECT_TRUE(dark->PrevMenu->actions().isEmpty());
@@ -346,7 +348,7 @@ TEST_F(DarkWindow, HeaderClicksAndTheSortBoxSortTheShownFolderAndTheModeIsStored
     ASSERT_TRUE(vimbrel::test::writeJpeg(folder + "c.jpg", vimbrel::test::jpegSpec(16, 12)));
     start();
     openFolder(folder);
-    TDetailListModel *model = dark->Browse->ListModel();
+    TDetailListModel *model = dark->Browsing->Views().ListModel();
     QHeaderView *header = dark->drkListFiles->header();
     EXPECT_EQ(dark->comboSortImages->count(), 13);
     const auto choose = [this](int item) {
@@ -377,11 +379,11 @@ TEST_F(DarkWindow, HeaderClicksAndTheSortBoxSortTheShownFolderAndTheModeIsStored
     for (const Step &step : steps) {
         step.action();
         // Descending by size puts a (the largest) first: the same names as by name.
-        EXPECT_EQ(shownNames(dark->ShownFiles), step.order) << "step " << n;
+        EXPECT_EQ(shownNames(dark->State().ShownFiles()), step.order) << "step " << n;
         QStringList grid = step.order;
         grid.replace(0, "[folder]");
         grid.replace(1, "[folder]");
-        EXPECT_EQ(gridNames(dark->Browse->Grid()), grid) << "step " << n;
+        EXPECT_EQ(gridNames(dark->Browsing->Views().Grid()), grid) << "step " << n;
         EXPECT_EQ(dark->comboSortImages->currentIndex(), step.box) << "step " << n;
         for (int column = 0; column < 6; ++column) {
             EXPECT_EQ(model->ColumnImage(column), step.images[std::size_t(column)]) << "step " << n << " " << column;
@@ -389,9 +391,9 @@ TEST_F(DarkWindow, HeaderClicksAndTheSortBoxSortTheShownFolderAndTheModeIsStored
         ++n;
     }
     // Outside the folder and album sources the box has no "Custom Sort": a custom mode there shows no item.
-    dark->SortObject->Context = TSortObject::ContextTimeline;
-    dark->SortObject->SetSortKey(TSortObject::KeyCustom);
-    dark->SortObject->Context = TSortObject::ContextFolder;
+    dark->State().SortObject().Context = TSortObject::ContextTimeline;
+    dark->State().SortObject().SetSortKey(TSortObject::KeyCustom);
+    dark->State().SortObject().Context = TSortObject::ContextFolder;
     dark->ShowSortContext(TSortObject::ContextTimeline);
     EXPECT_EQ(dark->comboSortImages->count(), 12);
     EXPECT_EQ(dark->comboSortImages->currentIndex(), -1);
@@ -418,12 +420,12 @@ TEST_F(DarkWindow, SortingIn3DViewKeepsTheFocusedFileAndTheFilteredOutFilesHidde
     start();
     dark->titleButtonsItems1Click();
     openFolder(folder);
-    ASSERT_TRUE(dark->SceneFilled);
+    ASSERT_TRUE(dark->State().SceneFilled());
     // A filter took n05 out of the shown list.
-    dark->ShownFiles.Delete(dark->ShownFiles.IndexOf(folder + "n05.jpg"));
-    dark->Browse->ListModel()->SetItemCount(dark->ShownFiles.Count());
-    const int n03 = dark->ShownFiles.IndexOf(folder + "n03.jpg");
-    dark->drkListFiles->setCurrentIndex(dark->Browse->ListModel()->index(n03, 0));
+    dark->State().ShownFiles().Delete(dark->State().ShownFiles().IndexOf(folder + "n05.jpg"));
+    dark->Browsing->Views().ListModel()->SetItemCount(dark->State().ShownFiles().Count());
+    const int n03 = dark->State().ShownFiles().IndexOf(folder + "n03.jpg");
+    dark->drkListFiles->setCurrentIndex(dark->Browsing->Views().ListModel()->index(n03, 0));
 
     dark->comboSortImages->setCurrentIndex(6);
     emit dark->comboSortImages->activated(6);
@@ -434,13 +436,13 @@ TEST_F(DarkWindow, SortingIn3DViewKeepsTheFocusedFileAndTheFilteredOutFilesHidde
             expected.append(QStringLiteral("n%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
         }
     }
-    EXPECT_EQ(shownNames(dark->ShownFiles), expected);
-    EXPECT_EQ(dark->SourceFiles.Count(), 13);
-    const int now = dark->ShownFiles.IndexOf(folder + "n03.jpg");
+    EXPECT_EQ(shownNames(dark->State().ShownFiles()), expected);
+    EXPECT_EQ(dark->State().SourceFiles().Count(), 13);
+    const int now = dark->State().ShownFiles().IndexOf(folder + "n03.jpg");
     EXPECT_EQ(now, 9);
-    EXPECT_EQ(dark->Browse->CurrentIndex, now);
+    EXPECT_EQ(dark->Browsing->Views().CurrentIndex, now);
     EXPECT_EQ(dark->drkListFiles->currentIndex().row(), now);
-    EXPECT_EQ(dark->Browse->ListModel()->ItemCount(), 12);
+    EXPECT_EQ(dark->Browsing->Views().ListModel()->ItemCount(), 12);
 }
 
 TEST_F(DarkWindow, DroppedThumbnailsLandAfterTheFoldersAndTheirCustomOrderIsKept)
@@ -450,11 +452,12 @@ TEST_F(DarkWindow, DroppedThumbnailsLandAfterTheFoldersAndTheirCustomOrderIsKept
     start();
     openFolder(folder);
     // A filter hides b.
-    dark->ShownFiles.Delete(dark->ShownFiles.IndexOf(folder + "b.jpg"));
-    dark->Browse->RefillThumbs();
-    ASSERT_EQ(shownNames(dark->ShownFiles), (QStringList { "..", "sub", "a.jpg", "c.jpg", "d.jpg", "e.jpg" }));
+    dark->State().ShownFiles().Delete(dark->State().ShownFiles().IndexOf(folder + "b.jpg"));
+    dark->Browsing->Views().RefillThumbs();
+    ASSERT_EQ(
+        shownNames(dark->State().ShownFiles()), (QStringList { "..", "sub", "a.jpg", "c.jpg", "d.jpg", "e.jpg" }));
 
-    vimbrel::imaging::ThumbnailGrid *grid = dark->Browse->Grid();
+    vimbrel::imaging::ThumbnailGrid *grid = dark->Browsing->Views().Grid();
     const QRect third = grid->visualRect(3);
     EXPECT_EQ(dark->GridInsertionIndex(third.center() - QPoint(5, 0)), 3);
     EXPECT_EQ(dark->GridInsertionIndex(third.center() + QPoint(5, 0)), 4);
@@ -464,27 +467,29 @@ TEST_F(DarkWindow, DroppedThumbnailsLandAfterTheFoldersAndTheirCustomOrderIsKept
     grid->selectAt(4, true);
     grid->selectAt(1, true);
     dark->DropOnGrid(0);
-    EXPECT_EQ(shownNames(dark->ShownFiles), (QStringList { "..", "sub", "e.jpg", "d.jpg", "a.jpg", "c.jpg" }));
+    EXPECT_EQ(
+        shownNames(dark->State().ShownFiles()), (QStringList { "..", "sub", "e.jpg", "d.jpg", "a.jpg", "c.jpg" }));
     EXPECT_EQ(gridNames(grid), (QStringList { "[folder]", "[folder]", "e.jpg", "d.jpg", "a.jpg", "c.jpg" }));
     EXPECT_EQ(grid->selectedIndexes().size(), 2);
     EXPECT_TRUE(grid->isSelected(2) && grid->isSelected(3));
-    EXPECT_EQ(dark->SortObject->GetSortKey(), TSortObject::KeyCustom);
+    EXPECT_EQ(dark->State().SortObject().GetSortKey(), TSortObject::KeyCustom);
     EXPECT_EQ(dark->comboSortImages->currentIndex(), 12);
 
     // Shown files by their place after the folders, the hidden one after them; folders have none.
     const std::pair<const char *, int> numbers[] = { { "..", -1 }, { "sub", -1 }, { "e.jpg", 0 }, { "d.jpg", 1 },
         { "a.jpg", 2 }, { "c.jpg", 3 }, { "b.jpg", 4 } };
     for (const auto &[name, number] : numbers) {
-        const int i = dark->SourceFiles.IndexOf(folder + name);
+        const int i = dark->State().SourceFiles().IndexOf(folder + name);
         ASSERT_GE(i, 0) << name;
-        EXPECT_EQ(dark->SourceFiles.Objects(i)->FolderIndex, number) << name;
+        EXPECT_EQ(dark->State().SourceFiles().Objects(i)->FolderIndex, number) << name;
     }
 
     // Written when the folder is left; read again in that order.
     openFolder(root + "/");
     EXPECT_EQ(catalogue.scalar("select FOLDERINDEX from FILES where FILENAME = 'e.jpg'"), 1);
     openFolder(folder);
-    EXPECT_EQ(shownNames(dark->ShownFiles), (QStringList { "..", "sub", "e.jpg", "d.jpg", "a.jpg", "c.jpg", "b.jpg" }));
+    EXPECT_EQ(shownNames(dark->State().ShownFiles()),
+        (QStringList { "..", "sub", "e.jpg", "d.jpg", "a.jpg", "c.jpg", "b.jpg" }));
 }
 
 TEST_F(DarkWindow, PressOnASelectedThumbnailKeepsTheSelectionForADrag)
@@ -492,12 +497,11 @@ TEST_F(DarkWindow, PressOnASelectedThumbnailKeepsTheSelectionForADrag)
     const QString folder = makeFolder(QStringLiteral("press"), { "a.jpg", "b.jpg", "c.jpg" });
     start();
     openFolder(folder);
-    vimbrel::imaging::ThumbnailGrid *grid = dark->Browse->Grid();
+    vimbrel::imaging::ThumbnailGrid *grid = dark->Browsing->Views().Grid();
     QWidget *viewport = grid->viewport();
     grid->selectAt(0, false); // ".."
     grid->selectAt(2, true);
     QTest::mousePress(viewport, Qt::LeftButton, {}, grid->visualRect(2).center());
-    EXPECT_TRUE(dark->DragHasFolders);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, grid->visualRect(2).center());
     EXPECT_EQ(grid->selectedIndexes(), (QList<int> { 0, 2 }));
     // A press elsewhere is the grid's own: it selects that thumbnail alone.

@@ -2,115 +2,91 @@
 
 #include "catalogue/ImageFileList.h"
 #include "catalogue/workers/FileFilter.h"
+#include "catalogue/workers/SortObject.h"
 #include "catalogue/workers/WorkerThread.h"
 
 #include <QEvent>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
-#include <atomic>
-#include <functional>
+#include <cstdint>
 #include <memory>
-
-class TSortObject;
-
-namespace vimbrel::db {
-class Query;
-}
 
 namespace vimbrel::workers {
 
-// Report types, sent to the target window: a folder read, a catalogue request done.
+// Report types, posted to the target: a folder read, a catalogue request done.
 inline constexpr QEvent::Type kFolderOpenedEvent = static_cast<QEvent::Type>(QEvent::User + 5);
 inline constexpr QEvent::Type kDatabaseRequestEvent = static_cast<QEvent::Type>(QEvent::User + 10);
 
-class ListWorker;
-
-// The report of a list worker: sent (never posted) to its target window on the main thread while the worker
-// waits, so the worker's lists are stable while the handler reads them.
-class TWorkerReportEvent : public QEvent {
-public:
-    TWorkerReportEvent(Type type, ListWorker *worker)
-        : QEvent(type)
-        , m_worker(worker)
-    {
-    }
-    ListWorker *Worker() const { return m_worker; }
-
-private:
-    ListWorker *m_worker;
+// What a list worker is given when it starts: values taken on the main thread, never shared with it afterwards.
+struct TListSnapshot {
+    TSortObject Sort; // a copy of the window's sort object, its current context included
+    bool UseFilter = false;
+    TFilterSettings Filter;
 };
 
-// A worker that builds a record list for the main window and hands it over: the shared part of the folder
-// reader and the catalogue request. It sorts with a copy of the window's sort object, reads the filter state
-// through the main thread, filters a copy of its list, and reports once with the two lists or with an error.
-// A worker that was told to terminate never reports.
+// What a list worker hands over, once: every record of its list (owning, path index) and, in the same order,
+// those that pass the filter (sharing); or, when it failed, the reason and no records.
+struct TListResult {
+    TImageFileList Files { TImageFileList::OwnsRecords, true };
+    TImageFileList Filtered { TImageFileList::SharesRecords, true };
+    QString SelectName; // the file to select once shown, as the starter gave it
+    QString ErrorText;
+    bool Failed() const { return !ErrorText.isEmpty(); }
+};
+
+// Carries a worker's result to its target. Whoever receives it takes Result; a report that is dropped (its target
+// gone, or its ticket no longer current) frees the records with it.
+class TListReportEvent : public QEvent {
+public:
+    TListReportEvent(Type type, std::uint64_t ticket, std::unique_ptr<TListResult> result)
+        : QEvent(type)
+        , Ticket(ticket)
+        , Result(std::move(result))
+    {
+    }
+    const std::uint64_t Ticket;
+    std::unique_ptr<TListResult> Result;
+};
+
+// A worker that builds a record list for the main window and hands it over: the shared part of the folder reader
+// and the catalogue request. It sorts with the snapshot's sort object, filters a copy of its list with the
+// snapshot's filter, and posts one report with the result or an error. A worker told to terminate never reports.
 class ListWorker : public WorkerThread {
 public:
     ~ListWorker() override;
 
-    // Set on the main thread before Start.
-    QPointer<QObject> TargetWindow; // receives the report
-    const TSortObject *SortSource = nullptr; // the window's sort object; read on the main thread only
-    // Main thread; asked only while UseFilter is set. Unset: nothing is filtered.
-    std::function<TFilterSettings()> FilterSource;
+    // Set on the main thread before Start. The target lives on the main thread and outlives the worker.
+    TListSnapshot Snapshot;
+    QObject *Target = nullptr;
+    std::uint64_t Ticket = 0; // comes back with the report, so the target can tell a stale one
+    QString SelectName;
 
-    // Every record of the list (owning, path index) and those passing the filter in the same order (sharing).
-    // The worker's thread fills them; the main thread reads them only inside the report handler.
-    TImageFileList ResultFiles { TImageFileList::OwnsRecords, true };
-    TImageFileList FilteredFiles { TImageFileList::SharesRecords };
-
-    // Set by the worker just before it reports, and by the main thread when it abandons a reported worker.
-    std::atomic<bool> Reported { false };
-    std::atomic<bool> Discarded { false };
-
-    // Main thread, inside the report handler. A failed worker's lists hold nothing meaningful; its error is
-    // for the user.
-    bool Failed() const { return !m_errorText.isEmpty(); }
-    const QString &ErrorText() const { return m_errorText; }
-    // True when the report must be ignored: the worker was told to stop or was abandoned.
-    bool Stale() const { return Terminated() || Discarded.load(); }
-
-    // Main thread, inside the report handler: appends the worker's entries to the window's lists, the records
-    // changing owner. Nothing is taken, and false returned, from a stale or failed worker. The worker ends by
-    // itself once the handler returns; the window keeps it until the next StartReplacing (never stop or free it
-    // inside the handler: it is waiting there).
-    bool TakeResults(TImageFileList &source, TImageFileList &shown);
-
-    // Main thread: terminate, mark a worker that already reported as discarded, and wait for it to end while
-    // serving its synchronised calls. A report still pending is then dropped without reaching the window.
+    // Main thread: terminate and wait for the thread to end. A report already posted still reaches the target,
+    // which drops it by its ticket.
     void Stop();
-
-    // Main thread: the one-worker-at-a-time rule. Stops and frees the worker in `slot`, then starts `next` in it.
-    static void StartReplacing(std::unique_ptr<ListWorker> &slot, std::unique_ptr<ListWorker> next);
 
 protected:
     explicit ListWorker(QEvent::Type reportType);
 
-    // Worker thread: the worker's own steps; throwing reports the error to the window.
+    // Worker thread: the worker's own steps; throwing reports the error to the target.
     virtual void Run() = 0;
 
-    // Worker thread: sorts ResultFiles with a copy of the window's sort object; false when terminated.
+    // Worker thread: the list being built.
+    TImageFileList &ResultFiles() { return m_result->Files; }
+    // Worker thread: sorts the list with the snapshot's sort object; false when terminated.
     bool SortResults();
-    // Worker thread: takes the filter state on the main thread and fills FilteredFiles; false when terminated.
+    // Worker thread: fills the filtered list with the snapshot's filter; false when terminated.
     bool FilterResults();
-    // Worker thread: hands the lists over unless terminated, waiting while the window takes them.
+    // Worker thread: hands the result over unless terminated.
     void Report();
-
-    // Fills a record from the current row of a whole-row FILES query (columns by position); the caller holds
-    // DatabaseLock. RowSpacing becomes 2.0; people, folder and type are the caller's.
-    static void ReadFilesRow(const vimbrel::db::Query &query, TImageFileInfo *record);
-
-    // The filter state read for the last FilterResults.
-    TFilterSettings FilterState;
 
 private:
     void Execute() final;
-    void send();
+    void post();
 
     QEvent::Type m_reportType;
-    QString m_errorText;
+    std::unique_ptr<TListResult> m_result = std::make_unique<TListResult>();
 };
 
 } // namespace vimbrel::workers

@@ -1,17 +1,13 @@
 #include "catalogue/workers/ThreadFolderOpening.h"
 
-#include "catalogue/BaseUnit.h"
 #include "catalogue/BaseFunc.h"
-#include "catalogue/PeopleList.h"
 #include "catalogue/ImageFileInfo.h"
 #include "core/FileTypes.h"
 #include "core/Helpers.h"
-#include "platform/db/DatabaseLock.h"
 #include "platform/imaging/Imaging.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QSet>
 
 #include <cerrno>
 #include <cstring>
@@ -75,49 +71,12 @@ void TThreadFolderOpening::Run()
 
 void TThreadFolderOpening::loadRows(int catalogId)
 {
-    // One snapshot for the rows and all their tags, instead of a transaction per file's tags.
-    vimbrel::db::Transaction unit(dmDark->zCon);
-    vimbrel::db::Query &query = dmDark->zMyQuery;
-    query.setSql(QStringLiteral("SELECT * FROM FILES WHERE CATALOGID = :CatalogID;"));
-    query.setInteger(QStringLiteral("CatalogID"), catalogId);
-    query.open();
-    // Rows are read as they come: counting them first would keep every row buffered.
-    while (!query.eof()) {
-        if (Terminated()) {
-            query.close();
-            unit.commit();
-            return;
-        }
-        auto record = std::make_unique<TImageFileInfo>();
-        ReadFilesRow(query, record.get());
-        record->CatalogID = catalogId;
-        record->FolderPath = m_folder;
-        const QString key = m_folder + record->FileName;
-        record->FileTypeIndex = GetFileTypeIndex(key);
-        ResultFiles.Add(key, record.release());
-        query.next();
+    TImageFileList &files = ResultFiles();
+    const int first = files.Count();
+    LoadFolderFileRecords(catalogId, m_folder, files, [this] { return Terminated(); });
+    for (int i = first; i < files.Count(); ++i) {
+        files.Objects(i)->FileTypeIndex = GetFileTypeIndex(files.Strings(i));
     }
-    query.close();
-    // Tags are read only for the files that have any: one query per file would cost more than the rows.
-    query.setSql(QStringLiteral("SELECT DISTINCT P.FILE_ID FROM PEOPLE_ON_IMAGE P JOIN FILES F ON F.ID = P.FILE_ID "
-                                "WHERE F.CATALOGID = :CatalogID;"));
-    query.setInteger(QStringLiteral("CatalogID"), catalogId);
-    query.open();
-    QSet<std::int32_t> tagged;
-    for (query.first(); !query.eof(); query.next()) {
-        tagged.insert(query.field(0).asInteger());
-    }
-    query.close();
-    for (int i = 0; i < ResultFiles.Count() && !tagged.isEmpty(); ++i) {
-        if (Terminated()) {
-            break;
-        }
-        TImageFileInfo *record = ResultFiles.Objects(i);
-        if (tagged.contains(record->ID)) {
-            LoadPeopleOnImage(record);
-        }
-    }
-    unit.commit();
 }
 
 bool TThreadFolderOpening::walkFolder(int catalogId, Walk &walk)
@@ -171,16 +130,16 @@ bool TThreadFolderOpening::walkFolder(int catalogId, Walk &walk)
             record->FileDate
                 = info.st_mtime != 0 ? vimbrel::db::toDateTime(QDateTime::fromSecsSinceEpoch(info.st_mtime)) : 0;
             record->CatalogID = catalogId;
-            ResultFiles.Add(path, record.release());
+            ResultFiles().Add(path, record.release());
             continue;
         }
         if (!isFile || !vimbrel::imaging::canRead(name)) {
             continue;
         }
-        const int known = ResultFiles.IndexOf(path);
+        const int known = ResultFiles().IndexOf(path);
         if (known >= 0) {
             // Nothing of a catalogued file is refreshed from the disk.
-            ResultFiles.Objects(known)->Matched = 1;
+            ResultFiles().Objects(known)->Matched = 1;
             continue;
         }
         if (!haveStat && fstatat(dirFd, entry->d_name, &info, 0) != 0) {
@@ -203,44 +162,29 @@ bool TThreadFolderOpening::walkFolder(int catalogId, Walk &walk)
                 OrientationToTransform(params.orientation, record.get());
             }
         }
-        walk.newEntries.push_back(ResultFiles.Add(path, record.release()));
+        walk.newEntries.push_back(ResultFiles().Add(path, record.release()));
     }
     return true;
 }
 
 void TThreadFolderOpening::storeChanges(const Walk &walk)
 {
+    TImageFileList &files = ResultFiles();
     std::vector<int> gone;
-    for (int i = 0; i < ResultFiles.Count(); ++i) {
-        if (!ResultFiles.Objects(i)->Matched) {
+    std::vector<std::int32_t> goneIds;
+    for (int i = 0; i < files.Count(); ++i) {
+        if (!files.Objects(i)->Matched) {
             gone.push_back(i);
+            goneIds.push_back(files.Objects(i)->ID);
         }
     }
-    if (walk.newEntries.empty() && gone.empty()) {
-        return;
+    std::vector<TImageFileInfo *> added;
+    added.reserve(walk.newEntries.size());
+    for (const int index : walk.newEntries) {
+        added.push_back(files.Objects(index));
     }
-    // One unit of work for the whole folder: a commit per row would cost more than the rows themselves.
-    {
-        vimbrel::db::Transaction unit(dmDark->zCon);
-        for (const int index : walk.newEntries) {
-            if (Terminated()) {
-                break;
-            }
-            TImageFileInfo *record = ResultFiles.Objects(index);
-            record->ID = AddFileRecord(record);
-        }
-        vimbrel::db::Query &query = dmDark->zMyQuery;
-        query.setSql(QStringLiteral("DELETE FROM FILES WHERE ID = :ID;"));
-        for (const int index : gone) {
-            if (Terminated()) {
-                break;
-            }
-            query.setInteger(QStringLiteral("ID"), ResultFiles.Objects(index)->ID);
-            query.execSql();
-        }
-        unit.commit();
-    }
+    StoreFolderChanges(added, goneIds, [this] { return Terminated(); });
     for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
-        ResultFiles.Delete(*it);
+        files.Delete(*it);
     }
 }

@@ -6,7 +6,7 @@
 
 // Reads one disk folder on its own thread and brings the folder's catalogue rows in step with the disk: loads
 // the rows, inserts rows for new picture files (one unit of work per folder), deletes rows of files that are
-// gone, lists pictures, subfolders and "..", sorts, filters a copy and reports to the target window with
+// gone, lists pictures, subfolders and "..", sorts, filters a copy and posts its result to the target with
 // kFolderOpenedEvent. A folder that cannot be listed keeps its rows and is reported as an error.
 class TThreadFolderOpening : public vimbrel::workers::ListWorker {
 public:
@@ -15,7 +15,6 @@ public:
 
     // Set on the main thread before Start.
     QString Folder; // the folder to read, ending with "/" (added when missing)
-    QString SelectName; // the file to select once shown; for the window, unused here
     bool AutoRotate = false; // "AutoRotateByEXIFInfo": new files take their rotation from the EXIF orientation
 
 protected:

@@ -3,7 +3,8 @@
 #include "catalogue/ImageFileList.h"
 #include "mainwindow/browse/DetailListModel.h"
 #include "mainwindow/browse/ListImages.h"
-#include "mainwindow/browse/SaveChangedRecords.h"
+#include "mainwindow/MainSettings.h"
+#include "mainwindow/browse/BrowsingState.h"
 #include "platform/imaging/views/ThumbnailGrid.h"
 
 #include <QActionGroup>
@@ -70,11 +71,13 @@ private:
     bool m_previous;
 };
 
-TBrowseViews::TBrowseViews(const TBrowseState &state, QTreeView *list, QObject *parent)
+TBrowseViews::TBrowseViews(
+    TBrowsingState &state, vimbrel::mainwindow::MainSettings &settings, QTreeView *list, QObject *parent)
     : QObject(parent)
     , m_state(state)
+    , m_settings(settings)
     , m_list(list)
-    , m_model(new TDetailListModel(state.ShownFiles, this))
+    , m_model(new TDetailListModel(&state.ShownFiles(), this))
     , m_grid(new ThumbnailGrid)
     , m_track(new QSlider(Qt::Horizontal))
     , m_sizesMenu(new QMenu)
@@ -84,11 +87,16 @@ TBrowseViews::TBrowseViews(const TBrowseState &state, QTreeView *list, QObject *
     // Detail list.
     m_list->setObjectName(QStringLiteral("drkListFiles"));
     SetupDetailList(m_list, m_model);
-    m_model->OnError = [this](const QString &message) {
-        if (OnError) {
-            OnError(message);
-        }
-    };
+    m_model->OnError = [this](const QString &message) { emit ErrorOccurred(message); };
+    connect(&m_state, &TBrowsingState::AboutToClearList, this, [this] {
+        m_list->clearSelection();
+        m_model->SetItemCount(0);
+        m_grid->clear();
+    });
+    connect(&m_state, &TBrowsingState::ListCleared, this, &TBrowseViews::listCleared);
+    connect(&m_state, &TBrowsingState::ListArrived, this, &TBrowseViews::listArrived);
+    connect(&m_state, &TBrowsingState::ListFailed, this,
+        [this](const QString &error) { showLoading(m_errorText.arg(error)); });
     connect(
         m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TBrowseViews::listSelectionChanged);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &TBrowseViews::listCurrentChanged);
@@ -135,6 +143,8 @@ TBrowseViews::TBrowseViews(const TBrowseState &state, QTreeView *list, QObject *
             paintAlbumMark(painter, QRect(box.right() + 1 - 34, box.top() + 6, 16, 16));
         }
     });
+    // A key released on the grid may have moved its selection: File Info follows.
+    m_grid->installEventFilter(this);
     connect(m_grid, &ThumbnailGrid::imageSelected, this, &TBrowseViews::ieMViewImageSelect);
     connect(m_grid, &ThumbnailGrid::imageDeselected, this, &TBrowseViews::ieMViewImageDeselect);
     connect(m_grid, &ThumbnailGrid::activated, this, &TBrowseViews::ieMViewDblClick);
@@ -205,11 +215,11 @@ void TBrowseViews::SetLoadingLabel(QLabel *label)
 
 TImageFileInfo *TBrowseViews::recordAt(int index) const
 {
-    const TImageFileList *shown = m_state.ShownFiles;
-    if (!shown || index < 0 || index >= shown->Count()) {
+    const TImageFileList &shown = m_state.ShownFiles();
+    if (index < 0 || index >= shown.Count()) {
         return nullptr;
     }
-    return shown->Objects(index);
+    return shown.Objects(index);
 }
 
 // ---- presentation
@@ -217,8 +227,8 @@ TImageFileInfo *TBrowseViews::recordAt(int index) const
 void TBrowseViews::ShowThumbnails()
 {
     m_3DShown = false;
-    if (*m_state.SceneFilled && !*m_state.GridFilled) {
-        *m_state.GridFilled = true;
+    if (m_state.SceneFilled() && !m_state.GridFilled()) {
+        m_state.SetGridFilled(true);
         RefillThumbs();
     }
 }
@@ -226,7 +236,7 @@ void TBrowseViews::ShowThumbnails()
 void TBrowseViews::Show3DView()
 {
     m_3DShown = true;
-    if (*m_state.GridFilled && !*m_state.SceneFilled) {
+    if (m_state.GridFilled() && !m_state.SceneFilled()) {
         FillSceneList();
     }
 }
@@ -267,7 +277,7 @@ QImage TBrowseViews::ScaleFrameBitmap(const QImage &picture, int width, int heig
 
 void TBrowseViews::applyFrames()
 {
-    const int size = std::clamp(*m_state.ThumbSize, kThumbSizeMin, kThumbSizeMax);
+    const int size = std::clamp(m_settings.ThumbSize, kThumbSizeMin, kThumbSizeMax);
     m_grid->setThumbnailSize(QSize(size, size));
     m_grid->setFramePictures(
         ScaleFrameBitmap(m_frameNormal, size, size), ScaleFrameBitmap(m_frameSelected, size, size));
@@ -281,9 +291,9 @@ void TBrowseViews::InitThumbView()
     m_folderUpPicture = ListImages::resourcePicture("Folder128Up");
     m_frameNormal = ListImages::resourcePicture("ThumbNormal");
     m_frameSelected = ListImages::resourcePicture("ThumbSelected");
-    *m_state.ThumbSize = std::clamp(*m_state.ThumbSize, kThumbSizeMin, kThumbSizeMax);
+    m_settings.ThumbSize = std::clamp(m_settings.ThumbSize, kThumbSizeMin, kThumbSizeMax);
     applyFrames();
-    m_track->setValue(*m_state.ThumbSize - kThumbSizeMin);
+    m_track->setValue(m_settings.ThumbSize - kThumbSizeMin);
     trackThumbSizeChange(m_track->value()); // marks the menu also when the value did not change
 }
 
@@ -299,8 +309,9 @@ int TBrowseViews::SizeMenuItemFor(int position)
 
 void TBrowseViews::trackThumbSizeChange(int position)
 {
-    if (position >= 0 && position <= kThumbSizeMax - kThumbSizeMin && position + kThumbSizeMin != *m_state.ThumbSize) {
-        *m_state.ThumbSize = position + kThumbSizeMin;
+    if (position >= 0 && position <= kThumbSizeMax - kThumbSizeMin
+        && position + kThumbSizeMin != m_settings.ThumbSize) {
+        m_settings.ThumbSize = position + kThumbSizeMin;
         m_sizeTimer->stop();
         m_sizeTimer->start();
     }
@@ -320,7 +331,7 @@ void TBrowseViews::timerThumbsTimer()
 
 void TBrowseViews::FillThumbs()
 {
-    const TImageFileList &shown = *m_state.ShownFiles;
+    const TImageFileList &shown = m_state.ShownFiles();
     for (int i = 0; i < shown.Count(); ++i) {
         const TImageFileInfo *record = shown.Objects(i);
         if (!record) {
@@ -346,7 +357,7 @@ void TBrowseViews::RefreshRecord(int index)
     if (!record) {
         return;
     }
-    if (*m_state.GridFilled && index < m_grid->count()) {
+    if (m_state.GridFilled() && index < m_grid->count()) {
         if (!record->IsFolder) {
             m_grid->setInfoText(index, record->Caption);
         }
@@ -361,11 +372,11 @@ void TBrowseViews::RefillThumbs()
 {
     m_grid->lockUpdate();
     m_grid->clear();
-    if (*m_state.GridFilled) {
+    if (m_state.GridFilled()) {
         FillThumbs();
         Guard guard(*this);
         m_grid->beginSelectionBatch();
-        const TImageFileList &shown = *m_state.ShownFiles;
+        const TImageFileList &shown = m_state.ShownFiles();
         for (int i = 0; i < shown.Count() && i < m_grid->count(); ++i) {
             if (shown.Objects(i) && shown.Objects(i)->Selected) {
                 m_grid->selectAt(i, true);
@@ -380,8 +391,8 @@ void TBrowseViews::RefillThumbs()
 
 void TBrowseViews::FillSceneList()
 {
-    *m_state.SceneFilled = true;
-    m_model->SetItemCount(m_state.ShownFiles->Count());
+    m_state.SetSceneFilled(true);
+    m_model->SetItemCount(m_state.ShownFiles().Count());
     if (CurrentIndex < 0) {
         CurrentIndex = 0;
     }
@@ -389,36 +400,28 @@ void TBrowseViews::FillSceneList()
         m_list->scrollTo(m_model->index(CurrentIndex, 0));
     }
     QueueAround(CurrentIndex);
-    if (OnFillScene) {
-        OnFillScene(CurrentIndex);
-    }
+    emit SceneFillRequested(CurrentIndex);
 }
 
 void TBrowseViews::QueueAround(int index)
 {
-    const TImageFileList &shown = *m_state.ShownFiles;
+    const TImageFileList &shown = m_state.ShownFiles();
     const int first = std::max(index - kQueueBefore, 0);
     const int last = std::min(first + kQueueCount - 1, shown.Count() - 1);
-    int queued = 0;
-    {
-        std::lock_guard lock(*m_state.LoadingQueueLock);
-        for (int i = first; i <= last; ++i) {
-            const TImageFileInfo *record = shown.Objects(i);
-            if (record && !record->IsFolder) {
-                m_state.LoadingQueue->append(shown.Strings(i));
-                ++queued;
-            }
+    QStringList names;
+    for (int i = first; i <= last; ++i) {
+        const TImageFileInfo *record = shown.Objects(i);
+        if (record && !record->IsFolder) {
+            names.append(shown.Strings(i));
         }
     }
-    if (queued > 0 && OnLoadingQueued) {
-        OnLoadingQueued();
-    }
+    m_state.QueueThumbnails(names);
 }
 
 void TBrowseViews::listModelReset()
 {
     // A new item count: no row has the focus, and the list shows the selection the records hold.
-    const TImageFileList &shown = *m_state.ShownFiles;
+    const TImageFileList &shown = m_state.ShownFiles();
     QItemSelection selection;
     for (int i = 0; i < shown.Count() && i < m_model->ItemCount(); ++i) {
         TImageFileInfo *record = shown.Objects(i);
@@ -449,7 +452,7 @@ void TBrowseViews::listSelectionChanged(const QItemSelection &selected, const QI
     };
     mark(deselected, false);
     mark(selected, true);
-    if (!m_syncGuard && *m_state.GridFilled) {
+    if (!m_syncGuard && m_state.GridFilled()) {
         Guard guard(*this);
         m_grid->beginSelectionBatch();
         for (const QItemSelectionRange &range : deselected) {
@@ -482,9 +485,7 @@ void TBrowseViews::listCurrentChanged(const QModelIndex &current, const QModelIn
     TImageFileInfo *record = recordAt(current.row());
     if (record && !record->Focused) {
         record->Focused = 1;
-        if (OnFocusMoved) {
-            OnFocusMoved(current.row());
-        }
+        emit FocusMoved(current.row());
     }
 }
 
@@ -492,6 +493,9 @@ bool TBrowseViews::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_loadingLabel && watched == m_loadingLabel->parentWidget() && event->type() == QEvent::Resize) {
         m_loadingLabel->setGeometry(m_loadingLabel->parentWidget()->rect());
+    }
+    if (watched == m_grid && event->type() == QEvent::KeyRelease && m_grid->hasFocus()) {
+        emit RefreshFileInfoRequested();
     }
     if (watched == m_list || watched == m_list->viewport()) {
         if (listEvent(event)) {
@@ -506,13 +510,7 @@ bool TBrowseViews::listEvent(QEvent *event)
     if (event->type() == QEvent::MouseButtonPress) {
         // After the list has handled the press, so File Info sees the new selection.
         QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (OnRefreshFileInfo) {
-                    OnRefreshFileInfo();
-                }
-            },
-            Qt::QueuedConnection);
+            this, [this] { emit RefreshFileInfoRequested(); }, Qt::QueuedConnection);
         return false;
     }
     if (event->type() != QEvent::KeyPress) {
@@ -528,9 +526,7 @@ bool TBrowseViews::listEvent(QEvent *event)
     switch (key->key()) {
     case Qt::Key_Space:
         if (key->modifiers() == Qt::NoModifier) {
-            if (OnShowFullscreen) {
-                OnShowFullscreen();
-            }
+            emit ShowFullscreenRequested();
             return true;
         }
         return false;
@@ -540,7 +536,7 @@ bool TBrowseViews::listEvent(QEvent *event)
         }
         return true;
     case Qt::Key_Right:
-        if (focused.isValid() && focused.row() < m_state.ShownFiles->Count() - 1) {
+        if (focused.isValid() && focused.row() < m_state.ShownFiles().Count() - 1) {
             moveFocus(focused.row() + 1);
         }
         return true;
@@ -552,14 +548,10 @@ bool TBrowseViews::listEvent(QEvent *event)
         }
         return false;
     case Qt::Key_Delete:
-        if (OnDeleteFiles) {
-            OnDeleteFiles();
-        }
+        emit DeleteRequested();
         return true;
     case Qt::Key_F2:
-        if (OnRenameFile) {
-            OnRenameFile();
-        }
+        emit RenameRequested();
         return true;
     default:
         return false;
@@ -573,15 +565,11 @@ void TBrowseViews::openEntry(int index)
         return;
     }
     if (!record->IsFolder) {
-        if (OnShowFullscreen) {
-            OnShowFullscreen();
-        }
+        emit ShowFullscreenRequested();
     } else if (record->FileName == QLatin1String("..")) {
-        if (OnOpenParentFolder) {
-            OnOpenParentFolder();
-        }
-    } else if (OnOpenFolder) {
-        OnOpenFolder(m_state.ShownFiles->Strings(index));
+        emit OpenParentRequested();
+    } else {
+        emit OpenFolderRequested(m_state.ShownFiles().Strings(index));
     }
 }
 
@@ -597,7 +585,7 @@ void TBrowseViews::gridSelectionChanged(int index, bool selected)
         return;
     }
     record->Selected = selected;
-    if (*m_state.SceneFilled && index < m_model->ItemCount()) {
+    if (m_state.SceneFilled() && index < m_model->ItemCount()) {
         // Copied to the list when the grid's change (or batch) ends: one selection of ranges, not one per row.
         m_pendingList[index] = selected;
     }
@@ -659,9 +647,7 @@ void TBrowseViews::ieMViewDblClick(int index)
 
 void TBrowseViews::ieMViewMouseUp()
 {
-    if (OnRefreshFileInfo) {
-        OnRefreshFileInfo();
-    }
+    emit RefreshFileInfoRequested();
 }
 
 // ---- selection
@@ -696,9 +682,7 @@ int TBrowseViews::aSelectAllExecute()
     } else {
         m_grid->selectAll();
     }
-    if (OnRefreshFileInfo) {
-        OnRefreshFileInfo();
-    }
+    emit RefreshFileInfoRequested();
     return kSelectAllImage;
 }
 
@@ -709,9 +693,7 @@ int TBrowseViews::aSelectNoneExecute()
     } else {
         m_grid->deselectAll();
     }
-    if (OnRefreshFileInfo) {
-        OnRefreshFileInfo();
-    }
+    emit RefreshFileInfoRequested();
     return kSelectNoneImage;
 }
 
@@ -727,33 +709,11 @@ int TBrowseViews::aSelectInvertExecute()
         // Not under the sync guard: the records and the list must follow the grid like after any other change.
         m_grid->invertSelection();
     }
-    if (OnRefreshFileInfo) {
-        OnRefreshFileInfo();
-    }
+    emit RefreshFileInfoRequested();
     return kSelectInvertImage;
 }
 
 // ---- taking files out
-
-void TBrowseViews::reportFailures(int failures, const QString &firstError)
-{
-    if (failures > 0 && OnError) {
-        TSaveReport report;
-        report.Failed = failures;
-        report.FirstError = firstError;
-        OnError(SaveFailureText(report));
-    }
-}
-
-void TBrowseViews::writeBack(TImageFileInfo *record, int &failures, QString &firstError, const QString &path)
-{
-    TSaveReport report;
-    if (!WriteBackRecord(record, path, report)) {
-        if (failures++ == 0) {
-            firstError = report.FirstError;
-        }
-    }
-}
 
 void TBrowseViews::RemoveSelectedFromView()
 {
@@ -767,7 +727,7 @@ void TBrowseViews::RemoveSelectedFromView()
         for (int row : rows) {
             const TImageFileInfo *record = recordAt(row);
             if (record && !record->IsFolder) {
-                names.append(m_state.ShownFiles->Strings(row));
+                names.append(m_state.ShownFiles().Strings(row));
             }
         }
         if (!names.isEmpty()) {
@@ -789,38 +749,19 @@ void TBrowseViews::RemoveSelectedFromView()
 
 void TBrowseViews::RemoveFromView3D(const QStringList &names)
 {
-    TImageFileList &shown = *m_state.ShownFiles;
-    TImageFileList &source = *m_state.SourceFiles;
-    *m_state.GridFilled = false;
+    m_state.SetGridFilled(false);
     m_grid->clear();
-    int failures = 0;
-    QString firstError;
-    for (const QString &name : names) {
-        const int index = shown.IndexOf(name);
-        if (index < 0) {
-            continue;
-        }
-        TImageFileInfo *record = shown.Objects(index);
-        if (record && index < shown.Count() - 1 && shown.Objects(index + 1)) {
-            // The row closes smoothly: the next tile takes over this one's distance.
-            shown.Objects(index + 1)->RowSpacing += record->RowSpacing;
-        }
-        writeBack(record, failures, firstError, name);
-        m_state.GapList->removeAll(name);
-        shown.Delete(index);
-        const int owned = source.IndexOf(name);
-        if (owned >= 0) {
-            source.Delete(owned);
-        }
-    }
+    m_state.RemoveFiles(names, true);
+    TImageFileList &shown = m_state.ShownFiles();
     if (CurrentIndex >= shown.Count()) {
         CurrentIndex = std::max(shown.Count() - 1, 0);
     }
+    QStringList &gaps = m_state.GapList();
     for (int i = 1; i < shown.Count(); ++i) {
         TImageFileInfo *record = shown.Objects(i);
         if (record && record->RowSpacing > 2.0) {
-            if (!m_state.GapList->contains(shown.Strings(i))) {
-                m_state.GapList->append(shown.Strings(i));
+            if (!gaps.contains(shown.Strings(i))) {
+                gaps.append(shown.Strings(i));
             }
             record->GapStep = 0;
             record->ExtraSpacing = record->RowSpacing - 2.0;
@@ -828,28 +769,19 @@ void TBrowseViews::RemoveFromView3D(const QStringList &names)
     }
     m_model->SetItemCount(shown.Count());
     m_list->clearSelection();
-    if (OnFillScene) {
-        OnFillScene(CurrentIndex);
-    }
-    reportFailures(failures, firstError);
+    emit SceneFillRequested(CurrentIndex);
 }
 
 void TBrowseViews::RemoveFromThumbs(const QList<int> &indexes)
 {
-    TImageFileList &shown = *m_state.ShownFiles;
-    TImageFileList &source = *m_state.SourceFiles;
-    *m_state.SceneFilled = false;
-    if (OnSceneCleared) {
-        OnSceneCleared();
-    }
-    {
-        std::lock_guard lock(*m_state.LoadingQueueLock);
-        m_state.LoadingQueue->clear();
-    }
+    const TImageFileList &shown = m_state.ShownFiles();
+    m_state.SetSceneFilled(false);
+    emit SceneCleared();
+    m_state.ClearLoadingQueue();
     m_model->SetItemCount(0);
     CurrentIndex = 0;
-    m_state.GapList->clear();
-    *m_state.GridFilled = true;
+    m_state.GapList().clear();
+    m_state.SetGridFilled(true);
 
     m_grid->lockUpdate();
     QStringList names;
@@ -858,20 +790,62 @@ void TBrowseViews::RemoveFromThumbs(const QList<int> &indexes)
             names.append(shown.Strings(index));
         }
     }
-    int failures = 0;
-    QString firstError;
-    for (const QString &name : names) {
-        const int index = shown.IndexOf(name);
-        if (index >= 0) {
-            writeBack(shown.Objects(index), failures, firstError, name);
-            shown.Delete(index);
-        }
-        const int owned = source.IndexOf(name);
-        if (owned >= 0) {
-            source.Delete(owned);
-        }
-    }
+    m_state.RemoveFiles(names, false);
     m_grid->removeIndexes(indexes);
     m_grid->unlockUpdate();
-    reportFailures(failures, firstError);
+}
+
+void TBrowseViews::SetLoadingTexts(const QString &loading, const QString &error)
+{
+    m_loadingText = loading;
+    m_errorText = error;
+    if (m_state.IsReading()) {
+        showLoading(m_loadingText);
+    }
+}
+
+void TBrowseViews::showLoading(const QString &text)
+{
+    if (!m_loadingLabel) {
+        return;
+    }
+    m_loadingLabel->setText(text);
+    m_loadingLabel->setVisible(!text.isEmpty());
+    if (!text.isEmpty()) {
+        m_loadingLabel->raise();
+    }
+}
+
+void TBrowseViews::listCleared(bool loading)
+{
+    m_list->clearSelection();
+    m_model->SetItemCount(0);
+    m_grid->clear();
+    showLoading(loading ? m_loadingText : QString());
+}
+
+void TBrowseViews::listArrived(int currentIndex, bool found)
+{
+    showLoading({});
+    m_model->SetItemCount(m_state.ShownFiles().Count());
+    CurrentIndex = currentIndex;
+    if (m_3DShown) {
+        FillSceneList();
+        if (found) {
+            // The file to select gets the list's focus and selection.
+            m_list->selectionModel()->setCurrentIndex(
+                m_model->index(currentIndex, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        }
+        return;
+    }
+    m_grid->lockUpdate();
+    FillThumbs();
+    m_state.SetGridFilled(true);
+    if (currentIndex < m_grid->count()) {
+        m_grid->selectAt(currentIndex, false);
+    }
+    m_grid->unlockUpdate();
+    if (currentIndex < m_grid->count()) {
+        m_grid->ensureVisible(currentIndex, true);
+    }
 }

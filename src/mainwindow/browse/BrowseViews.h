@@ -4,9 +4,7 @@
 #include <QObject>
 #include <QStringList>
 
-#include <functional>
 #include <map>
-#include <mutex>
 #include <utility>
 
 class QAction;
@@ -18,25 +16,17 @@ class QModelIndex;
 class QSlider;
 class QTimer;
 class QTreeView;
+class TBrowsingState;
 class TDetailListModel;
 class TImageFileInfo;
-class TImageFileList;
+
+namespace vimbrel::mainwindow {
+struct MainSettings;
+}
 
 namespace vimbrel::imaging {
 class ThumbnailGrid;
 }
-
-// The main window's state that the views work on. Every pointer points into the window, which outlives the views.
-struct TBrowseState {
-    TImageFileList *SourceFiles = nullptr; // owns the records
-    TImageFileList *ShownFiles = nullptr; // shares them, in display order
-    QStringList *GapList = nullptr;
-    QStringList *LoadingQueue = nullptr; // changed only under LoadingQueueLock
-    std::recursive_mutex *LoadingQueueLock = nullptr;
-    bool *SceneFilled = nullptr; // the detail list (with the 3D view) holds the current list
-    bool *GridFilled = nullptr; // the thumbnail grid holds the current list
-    int *ThumbSize = nullptr; // the "ThumbSize" setting, 80 to 180
-};
 
 // The two presentations of the shown list and what ties them together: the thumbnail grid (filled from the
 // records, turned and marked by them), the detail list (a virtual list over the records), the selection kept in
@@ -59,8 +49,10 @@ public:
     static constexpr int kSelectNoneImage = 12;
     static constexpr int kSelectInvertImage = 13;
 
-    // list: the window's detail list view; it gets the model, its settings and the event handling here.
-    TBrowseViews(const TBrowseState &state, QTreeView *list, QObject *parent = nullptr);
+    // list: the window's detail list view; it gets the model, its settings and the event handling here. state and
+    // settings ("ThumbSize" is read and written here) outlive the views.
+    TBrowseViews(
+        TBrowsingState &state, vimbrel::mainwindow::MainSettings &settings, QTreeView *list, QObject *parent = nullptr);
     ~TBrowseViews() override;
 
     // The thumbnail grid ("ieMView"), made here; the window places it. The size control and its menu too.
@@ -74,18 +66,9 @@ public:
     void SetLoadingLabel(QLabel *label);
     QLabel *LoadingLabel() const { return m_loadingLabel; }
 
-    // ---- hooks into the window; any may be left empty ----
-    std::function<void()> OnShowFullscreen; // a file was opened (double click, Return, Space)
-    std::function<void(const QString &path)> OnOpenFolder; // a subfolder was opened
-    std::function<void()> OnOpenParentFolder; // ".." was opened
-    std::function<void(int index)> OnFocusMoved; // the list's focus moved to a new file: the 3D view follows
-    std::function<void()> OnRefreshFileInfo; // the selection changed by the mouse or a command
-    std::function<void()> OnDeleteFiles; // Delete in the list
-    std::function<void()> OnRenameFile; // F2 in the list
-    std::function<void(int currentIndex)> OnFillScene; // the list was filled for the 3D view: prepare and draw
-    std::function<void()> OnSceneCleared; // the 3D view must reset its scroll and tiles (list emptied)
-    std::function<void()> OnLoadingQueued; // names were queued for the 3D thumbnails: resume the loader
-    std::function<void(const QString &message)> OnError; // shown to the user
+    // Texts of the loading label while a list is read and when it cannot be read (%1: the reader's message,
+    // which names the folder and the reason).
+    void SetLoadingTexts(const QString &loading, const QString &error);
 
     // ---- presentation ----
     // Which presentation is shown. ShowThumbnails and Show3DView fill the one that becomes visible when only the
@@ -147,6 +130,17 @@ public:
 signals:
     // The selection of the shown presentation changed (after the records were updated).
     void SelectionChanged();
+    // The window's commands asked for by the views.
+    void ShowFullscreenRequested(); // a file was opened (double click, Return, Space)
+    void OpenFolderRequested(const QString &path); // a subfolder was opened
+    void OpenParentRequested(); // ".." was opened
+    void FocusMoved(int index); // the list's focus moved to a new file: the 3D view follows
+    void RefreshFileInfoRequested(); // the selection changed by the mouse or a command
+    void DeleteRequested(); // Delete in the list
+    void RenameRequested(); // F2 in the list
+    void SceneFillRequested(int currentIndex); // the list was filled for the 3D view: prepare and draw
+    void SceneCleared(); // the 3D view must reset its scroll and tiles (list emptied)
+    void ErrorOccurred(const QString &message); // for the user
 
 private:
     class Guard;
@@ -160,16 +154,20 @@ private:
     void listModelReset();
     void openEntry(int index);
     bool listEvent(QEvent *event);
-    void writeBack(TImageFileInfo *record, int &failures, QString &firstError, const QString &path);
-    void reportFailures(int failures, const QString &firstError);
+    void listCleared(bool loading);
+    void listArrived(int currentIndex, bool found);
+    void showLoading(const QString &text);
     void applyFrames();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    TBrowseState m_state;
+    TBrowsingState &m_state;
+    vimbrel::mainwindow::MainSettings &m_settings;
     QTreeView *m_list;
     TDetailListModel *m_model;
     vimbrel::imaging::ThumbnailGrid *m_grid;
     QLabel *m_loadingLabel = nullptr;
+    QString m_loadingText = QStringLiteral("Loading...");
+    QString m_errorText = QStringLiteral("%1");
     bool m_3DShown = false;
     bool m_syncGuard = false;
     // Grid selection changes waiting to be copied to the list, by row (the last state wins).

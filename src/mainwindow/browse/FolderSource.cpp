@@ -1,33 +1,34 @@
 #include "mainwindow/browse/FolderSource.h"
 
-#include "catalogue/ImageFileList.h"
 #include "catalogue/workers/ThreadFolderOpening.h"
-#include "mainwindow/browse/DetailListModel.h"
+#include "mainwindow/MainSettings.h"
+#include "mainwindow/browse/BrowsingState.h"
 #include "mainwindow/browse/FolderTreeModel.h"
-#include "platform/imaging/views/ThumbnailGrid.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
 #include <QTreeView>
 
-using vimbrel::workers::kFolderOpenedEvent;
-using vimbrel::workers::TWorkerReportEvent;
+bool TBrowseSource::IsShown() const
+{
+    return m_state.SourceKind() == Kind();
+}
 
-TFolderSource::TFolderSource(
-    TBrowseViews *views, const TBrowseState &lists, const TFolderSourceState &state, QObject *parent)
-    : QObject(parent)
-    , m_views(views)
-    , m_lists(lists)
-    , m_state(state)
+TFolderSource::TFolderSource(TBrowsingState &state, const vimbrel::mainwindow::MainSettings &settings, QObject *parent)
+    : TBrowseSource(state, parent)
+    , m_settings(settings)
     , m_treeModel(new TFolderTreeModel({}, this))
-    , m_reader(state.FolderReader ? state.FolderReader : &m_ownReader)
 {
 }
 
 TFolderSource::~TFolderSource()
 {
-    StopFolderOpening();
+    Stop();
+}
+
+std::uint8_t TFolderSource::Kind() const
+{
+    return TBrowsingState::SourceFolder;
 }
 
 void TFolderSource::AttachTree(QTreeView *tree)
@@ -59,11 +60,43 @@ void TFolderSource::SetFolderTreePath(const QString &path)
     m_tree->scrollTo(index);
 }
 
-void TFolderSource::OpenFileFromCommandLine(const QString &file)
+void TFolderSource::OpenParentFolder()
 {
-    const QString full = QFileInfo(file).absoluteFilePath();
-    *m_state.FileToSelect = full;
-    SetFolderTreePath(full.left(full.lastIndexOf(QLatin1Char('/')) + 1));
+    if (!m_tree) {
+        return;
+    }
+    const QModelIndex parent = m_tree->currentIndex().parent();
+    if (parent.isValid()) {
+        m_tree->setCurrentIndex(parent);
+    }
+}
+
+bool TFolderSource::OpenFile(const QString &file)
+{
+    // A path relative to another process's folder names nothing here.
+    if (!m_tree || !QDir::isAbsolutePath(file)) {
+        return false;
+    }
+    const QString full = QDir::cleanPath(file);
+    const QString folder = full.left(full.lastIndexOf(QLatin1Char('/')) + 1);
+    // Only a folder that exists: the tree would otherwise settle on an ancestor and open that instead.
+    if (!QFileInfo(folder).isDir()) {
+        return false;
+    }
+    const QModelIndex current = m_tree->currentIndex();
+    const QString shown = current.model() == m_treeModel ? m_treeModel->PathOf(current) : QString();
+    m_state.SetFileToSelect(full);
+    // Linux file names differ by letter case: the same folder only when the paths are exactly the same.
+    if (folder != shown) {
+        SetFolderTreePath(folder);
+    } else {
+        // The folder is read again, also when another source is shown, and the file selected when it arrives.
+        m_state.SetCurrentFolder({});
+        drkTreeFoldersChange();
+    }
+    // A folder the tree could not reach opened nothing: the name must not select a file in a later folder.
+    m_state.SetFileToSelect({});
+    return true;
 }
 
 void TFolderSource::drkTreeFoldersChange()
@@ -74,161 +107,68 @@ void TFolderSource::drkTreeFoldersChange()
     }
     const QString path = m_treeModel->PathOf(m_tree->currentIndex());
     // File names on Linux differ by letter case: the same folder only when the path is exactly the same.
-    if (path == *m_state.CurrentFolder) {
+    if (path == m_state.CurrentFolder()) {
         return;
     }
-    *m_state.CommandIdle = false;
-    *m_state.SourceKind = 1;
-    if (OnFolderChanging) {
-        OnFolderChanging(path);
-    }
-    *m_state.CurrentFolder = path;
+    m_state.SetCommandIdle(false);
+    emit FolderChanging(path);
+    m_state.SetSourceKind(TBrowsingState::SourceFolder);
+    m_state.SetCurrentFolder(path);
     // Read even when the folder vanished since the tree listed it: the reader then reports why, where no reader
     // would leave the loading state on for good.
-    OpenFolder(path, *m_state.FileToSelect, true);
-    m_state.FileToSelect->clear();
-    *m_state.CommandIdle = true;
-    if (OnFolderChanged) {
-        OnFolderChanged();
-    }
+    OpenFolder(path, m_state.FileToSelect(), true);
+    m_state.SetFileToSelect({});
+    m_state.SetCommandIdle(true);
+    emit FolderChanged();
 }
 
 void TFolderSource::drkTreeFoldersClick()
 {
-    if (*m_state.SourceKind != 1) {
-        // Another source is shown: the same folder is read again.
-        m_state.CurrentFolder->clear();
-        drkTreeFoldersChange();
+    if (!IsShown()) {
+        Open();
     }
 }
 
-void TFolderSource::showLoading(const QString &text)
+void TFolderSource::Open()
 {
-    if (QLabel *label = m_views->LoadingLabel()) {
-        label->setText(text);
-        label->setVisible(!text.isEmpty());
-        if (!text.isEmpty()) {
-            label->raise();
-        }
+    m_state.SetCurrentFolder({});
+    drkTreeFoldersChange();
+}
+
+void TFolderSource::Stop()
+{
+    if (IsShown()) {
+        m_state.StopWorker();
     }
 }
 
-void TFolderSource::reportSaveFailures(const TSaveReport &report)
+void TFolderSource::Refresh()
 {
-    if (report.Failed > 0 && OnError) {
-        OnError(SaveFailureText(report));
+    const QString folder = m_state.CurrentFolder();
+    if (!IsShown() || folder.isEmpty()) {
+        return;
     }
+    if (m_tree && m_tree->currentIndex().model() == m_treeModel) {
+        m_treeModel->Refresh(m_tree->currentIndex());
+    }
+    OpenFolder(folder, QString(), QFileInfo(folder).isDir());
+}
+
+QString TFolderSource::Caption() const
+{
+    return m_state.CurrentFolder();
 }
 
 void TFolderSource::OpenFolder(const QString &path, const QString &fileToSelect, bool start)
 {
-    if (OnLoadingState) {
-        OnLoadingState(true);
-    }
-    m_views->List()->clearSelection();
-    m_views->ListModel()->SetItemCount(0);
-    const TSaveReport saved = SaveChangedRecords(*m_lists.SourceFiles, *m_lists.ShownFiles);
-    m_lists.GapList->clear();
-    *m_lists.GridFilled = false;
-    m_views->Grid()->clear();
-    m_lastError.clear();
-    showLoading(LoadingText);
-    reportSaveFailures(saved);
+    m_state.StopWorker();
+    m_state.ClearList(start);
     if (!start) {
-        // Nothing will arrive: no loading state.
-        showLoading({});
         return;
-    }
-    StopFolderOpening();
-    if (StopDbRequest) {
-        StopDbRequest();
     }
     auto reader = std::make_unique<TThreadFolderOpening>();
     reader->Folder = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
     reader->SelectName = fileToSelect;
-    reader->TargetWindow = this;
-    reader->SortSource = SortSource;
-    reader->FilterSource = FilterSource;
-    reader->AutoRotate = AutoRotate ? AutoRotate() : false;
-    m_readerReported = false;
-    *m_reader = std::move(reader);
-    (*m_reader)->Start();
-}
-
-void TFolderSource::StopFolderOpening()
-{
-    if (!*m_reader) {
-        return;
-    }
-    // Answers a report already waiting as discarded, then waits while serving the reader's calls.
-    (*m_reader)->Stop();
-    m_reader->reset();
-}
-
-bool TFolderSource::IsReading() const
-{
-    return *m_reader && !m_readerReported && !(*m_reader)->Finished();
-}
-
-bool TFolderSource::event(QEvent *event)
-{
-    if (event->type() == kFolderOpenedEvent) {
-        WMFolderOpened(static_cast<TWorkerReportEvent *>(event));
-        return true;
-    }
-    return QObject::event(event);
-}
-
-void TFolderSource::WMFolderOpened(TWorkerReportEvent *report)
-{
-    auto *reader = dynamic_cast<TThreadFolderOpening *>(report->Worker());
-    if (!reader || reader != m_reader->get() || reader->Stale()) {
-        return;
-    }
-    m_readerReported = true;
-    showLoading({});
-    if (OnLoadingState) {
-        OnLoadingState(false);
-    }
-    *m_lists.SceneFilled = false;
-    *m_lists.GridFilled = false;
-    {
-        std::lock_guard lock(*m_lists.LoadingQueueLock);
-        m_lists.LoadingQueue->clear();
-    }
-    if (reader->Failed()) {
-        // An empty list with the reason, instead of a loading state that never ends.
-        m_lastError = reader->ErrorText();
-        showLoading(ErrorText.arg(m_lastError));
-        emit FolderOpened();
-        return;
-    }
-    m_lastError.clear();
-    reader->TakeResults(*m_lists.SourceFiles, *m_lists.ShownFiles);
-    const TImageFileList &shown = *m_lists.ShownFiles;
-    m_views->ListModel()->SetItemCount(shown.Count());
-    const int found = reader->SelectName.isEmpty() ? -1 : shown.IndexOf(reader->SelectName);
-    const int selectIndex = std::max(0, found);
-    m_views->CurrentIndex = selectIndex;
-    if (m_views->Is3DShown()) {
-        m_views->FillSceneList();
-        if (found >= 0) {
-            // The file to select gets the list's focus and selection.
-            m_views->List()->selectionModel()->setCurrentIndex(m_views->ListModel()->index(selectIndex, 0),
-                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        }
-    } else {
-        vimbrel::imaging::ThumbnailGrid *grid = m_views->Grid();
-        grid->lockUpdate();
-        m_views->FillThumbs();
-        *m_lists.GridFilled = true;
-        if (selectIndex < grid->count()) {
-            grid->selectAt(selectIndex, false);
-        }
-        grid->unlockUpdate();
-        if (selectIndex < grid->count()) {
-            grid->ensureVisible(selectIndex, true);
-        }
-    }
-    emit FolderOpened();
+    reader->AutoRotate = m_settings.AutoRotateByEXIFInfo;
+    m_state.StartWorker(std::move(reader));
 }

@@ -18,17 +18,17 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
 using vimbrel::workers::kFolderOpenedEvent;
-using vimbrel::workers::ListWorker;
-using vimbrel::workers::TWorkerReportEvent;
+using vimbrel::workers::TListReportEvent;
 
 namespace {
 
-// Stands in for the main window: takes the reader's lists as the folder source does, or notes its error.
+// Stands in for the main window: takes the reader's result as the browsing state does, or notes its error.
 class Receiver : public QObject {
 public:
     bool event(QEvent *event) override
@@ -36,31 +36,21 @@ public:
         if (event->type() != kFolderOpenedEvent) {
             return QObject::event(event);
         }
-        auto *reader = static_cast<TWorkerReportEvent *>(event)->Worker();
+        auto &result = static_cast<TListReportEvent *>(event)->Result;
         ++reports;
-        lastReporter = reader;
-        if (reader->Failed()) {
-            errors.push_back(reader->ErrorText());
+        if (result->Failed()) {
+            errors.push_back(result->ErrorText);
         } else {
-            source.Clear();
-            shown.Clear();
-            if (!reader->TakeResults(source, shown)) {
-                ++refused;
-            }
-        }
-        if (loop) {
-            loop->quit();
+            shown = std::move(result->Filtered);
+            source = std::move(result->Files);
         }
         return true;
     }
 
     int reports = 0;
-    int refused = 0;
-    const ListWorker *lastReporter = nullptr;
     std::vector<QString> errors;
     TImageFileList source;
     TImageFileList shown { TImageFileList::SharesRecords };
-    QEventLoop *loop = nullptr;
 };
 
 struct Row {
@@ -79,25 +69,20 @@ protected:
         catalogue.open();
         folder = vimbrel::test::makeTempFolder(QStringLiteral("pictures")) + QLatin1Char('/');
     }
-    void TearDown() override { UseFilter = false; }
 
-    std::unique_ptr<TThreadFolderOpening> makeReader(const QString &path, bool autoRotate = false)
+    // Runs one reader to its end and takes its report. With a filter, the snapshot has filtering on.
+    void read(const QString &path, bool autoRotate = false, std::optional<TFilterSettings> filter = {})
     {
-        auto reader = std::make_unique<TThreadFolderOpening>();
-        reader->Folder = path;
-        reader->AutoRotate = autoRotate;
-        reader->TargetWindow = &receiver;
-        reader->SortSource = &sortObject;
-        return reader;
-    }
-
-    // Runs one reader to its end, serving its calls; the report arrives inside.
-    void read(const QString &path, bool autoRotate = false, std::function<TFilterSettings()> filter = {})
-    {
-        auto reader = makeReader(path, autoRotate);
-        reader->FilterSource = std::move(filter);
-        reader->Start();
-        reader->WaitFor();
+        TThreadFolderOpening reader;
+        reader.Folder = path;
+        reader.AutoRotate = autoRotate;
+        reader.Target = &receiver;
+        reader.Snapshot.Sort.Assign(sortObject);
+        reader.Snapshot.UseFilter = filter.has_value();
+        reader.Snapshot.Filter = filter.value_or(TFilterSettings {});
+        reader.Start();
+        reader.WaitFor();
+        QCoreApplication::sendPostedEvents(&receiver, kFolderOpenedEvent);
     }
 
     // The FILES rows of a folder, by file name.
@@ -281,20 +266,10 @@ TEST_F(FolderReader, FilterNarrowsOnlyTheShownList)
         q.setSql(QStringLiteral("UPDATE FILES SET RATING = 2 WHERE FILENAME = 'two.jpg'"));
         q.execSql();
     }
-    int asked = 0;
-    const auto twoStars = [&] {
-        ++asked;
-        return TFilterSettings { 1u << 2, {}, {}, QStringLiteral("**") };
-    };
-
-    // The box "Use Filter" cleared: the frames are not even asked.
-    read(folder, false, twoStars);
-    EXPECT_EQ(asked, 0);
+    read(folder, false);
     EXPECT_EQ(receiver.shown.Count(), 4);
 
-    UseFilter = true;
-    read(folder, false, twoStars);
-    EXPECT_EQ(asked, 1);
+    read(folder, false, TFilterSettings { 1u << 2, {}, {}, QStringLiteral("**") });
     EXPECT_EQ(names(receiver.shown), (std::vector<QString> { "..", "sub", "two.jpg" }));
     EXPECT_EQ(receiver.source.Count(), 4);
 }
@@ -307,82 +282,4 @@ TEST_F(FolderReader, SortsWithTheWindowsSortObject)
     sortObject.SetAscending(false);
     read(folder, false);
     EXPECT_EQ(names(receiver.source), (std::vector<QString> { "..", "c.jpg", "b.jpg", "a.jpg" }));
-}
-
-TEST_F(FolderReader, StoppedAroundItsReportNeverReports)
-{
-    writeJpeg(QStringLiteral("a.jpg"));
-    read(folder, false);
-    const int before = receiver.reports;
-    UseFilter = true;
-    // The filter read is the reader's last call before its report: stop it right there, so the stop meets it
-    // either just before or just after it starts waiting for its report to be taken.
-    for (int i = 0; i < 20; ++i) {
-        QEventLoop loop;
-        auto reader = makeReader(folder);
-        reader->FilterSource = [&] {
-            loop.quit();
-            return TFilterSettings {};
-        };
-        reader->Start();
-        loop.exec();
-        reader->Stop();
-        EXPECT_TRUE(reader->Finished());
-    }
-    QCoreApplication::processEvents();
-    EXPECT_EQ(receiver.reports, before);
-}
-
-TEST_F(FolderReader, RapidSwitchesNeverDeliverAStaleReport)
-{
-    // Two folders, one big enough that most readers are stopped half-way.
-    const QString big = folder + QStringLiteral("big/");
-    const QString small = folder + QStringLiteral("small/");
-    ASSERT_TRUE(QDir().mkpath(big));
-    ASSERT_TRUE(QDir().mkpath(small));
-    const QByteArray jpeg = vimbrel::test::makeJpeg({});
-    for (int i = 0; i < 5000; ++i) {
-        ASSERT_TRUE(vimbrel::test::writeFile(big + QStringLiteral("p%1.jpg").arg(i), jpeg));
-    }
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(vimbrel::test::writeFile(small + QStringLiteral("s%1.jpg").arg(i), jpeg));
-    }
-
-    std::unique_ptr<ListWorker> slot;
-    QEventLoop loop;
-    receiver.loop = &loop;
-    int taken = 0;
-    for (int i = 0; i < 100; ++i) {
-        const QString path = i % 2 ? small : big;
-        const bool waitForIt = i % 5 == 4;
-        auto reader = makeReader(path);
-        const ListWorker *current = reader.get();
-        const int before = receiver.reports;
-        ListWorker::StartReplacing(slot, std::move(reader));
-        if (waitForIt) {
-            // Now and then let a reader finish: its report must arrive, from it, with its own folder.
-            loop.exec();
-            ASSERT_EQ(receiver.reports, before + 1);
-            EXPECT_EQ(receiver.lastReporter, current);
-            ASSERT_TRUE(receiver.errors.empty());
-            EXPECT_EQ(receiver.refused, 0);
-            ASSERT_GT(receiver.source.Count(), 0);
-            EXPECT_EQ(receiver.source.Objects(0)->FileName, QStringLiteral(".."));
-            EXPECT_EQ(receiver.source.Objects(1)->FolderPath, path);
-            EXPECT_EQ(receiver.source.Count(), path == small ? 4 : 5001);
-            ++taken;
-        } else {
-            // Reports already waiting are served here; none may come from a stopped reader.
-            QCoreApplication::processEvents();
-            EXPECT_EQ(receiver.refused, 0);
-        }
-    }
-    ListWorker::StartReplacing(slot, nullptr);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(taken, 20);
-    EXPECT_EQ(receiver.refused, 0);
-    EXPECT_TRUE(receiver.errors.empty());
-    // Every reader ran on the same catalogue: no row was lost or doubled.
-    EXPECT_EQ(rows(big).size(), 5000u);
-    EXPECT_EQ(rows(small).size(), 3u);
 }

@@ -1,7 +1,13 @@
 #include "catalogue/BaseFunc.h"
+#include "catalogue/BaseUnit.h"
+#include "platform/db/DatabaseLock.h"
 #include "catalogue/ImageFileList.h"
 #include "catalogue/workers/ListWorker.h"
 #include "catalogue/workers/SortObject.h"
+#include "catalogue/workers/ThreadFolderOpening.h"
+#include "mainwindow/MainSettings.h"
+#include "mainwindow/browse/Browsing.h"
+#include "mainwindow/browse/BrowsingState.h"
 #include "core/FileTypes.h"
 #include "core/Helpers.h"
 #include "mainwindow/browse/BrowseViews.h"
@@ -58,7 +64,7 @@ QStringList names(const TImageFileList &list)
     return out;
 }
 
-// The window's state and views as the main window holds them, over a real catalogue and real folders.
+// The window's browsing part as the main window makes it, over a real catalogue and real folders.
 class Browse : public ::testing::Test {
 protected:
     void SetUp() override
@@ -68,49 +74,31 @@ protected:
         catalogue.open();
         root = vimbrel::test::makeTempFolder(QStringLiteral("browse"));
 
-        TBrowseState lists;
-        lists.SourceFiles = &source;
-        lists.ShownFiles = &shown;
-        lists.GapList = &gapList;
-        lists.LoadingQueue = &loadingQueue;
-        lists.LoadingQueueLock = &queueLock;
-        lists.SceneFilled = &sceneFilled;
-        lists.GridFilled = &gridFilled;
-        lists.ThumbSize = &thumbSize;
+        settings.ThumbSize = 120;
         window.resize(900, 700);
         auto *layout = new QVBoxLayout(&window);
         list = new QTreeView;
         tree = new QTreeView;
-        views = std::make_unique<TBrowseViews>(lists, list);
-        views->OnError = [this](const QString &message) { errors.append(message); };
+        loading = new QLabel;
+        browsing = std::make_unique<TBrowsing>(TBrowsingWidgets { tree, list, loading }, settings);
+        state = &browsing->State();
+        views = &browsing->Views();
+        folderSource = &browsing->Folders();
+        QObject::connect(
+            views, &TBrowseViews::ErrorOccurred, [this](const QString &message) { errors.append(message); });
+        QObject::connect(
+            state, &TBrowsingState::ErrorOccurred, [this](const QString &message) { errors.append(message); });
         layout->addWidget(tree);
         layout->addWidget(views->Grid(), 3);
         layout->addWidget(list, 1);
-        loading = new QLabel(views->Grid());
+        loading->setParent(views->Grid());
         views->SetLoadingLabel(loading);
-        views->InitThumbView();
-
-        TFolderSourceState state;
-        state.CommandIdle = &commandIdle;
-        state.SourceKind = &sourceKind;
-        state.CurrentFolder = &currentFolder;
-        state.FileToSelect = &fileToSelect;
-        state.FolderReader = &folderReader;
-        folderSource = std::make_unique<TFolderSource>(views.get(), lists, state);
-        folderSource->SortSource = &sortObject;
-        folderSource->OnError = [this](const QString &message) { errors.append(message); };
-        folderSource->AttachTree(tree);
         // A view focused without a current item makes its first item current, which would open the home folder.
         tree->setFocusPolicy(Qt::ClickFocus);
         window.show();
     }
 
-    void TearDown() override
-    {
-        folderSource.reset();
-        SaveChangedRecords(source, shown);
-        views.reset();
-    }
+    void TearDown() override { browsing.reset(); }
 
     // A folder of pictures and subfolders under the test's root.
     QString makeFolder(const QString &name, const QStringList &pictures, const QStringList &subfolders = {})
@@ -129,7 +117,7 @@ protected:
     // Opens a folder through the tree and waits for its report.
     void open(const QString &path)
     {
-        QSignalSpy opened(folderSource.get(), &TFolderSource::FolderOpened);
+        QSignalSpy opened(state, &TBrowsingState::ReportHandled);
         folderSource->SetFolderTreePath(path);
         ASSERT_TRUE(opened.wait(20000)) << path.toStdString();
     }
@@ -139,30 +127,22 @@ protected:
         return views->ListModel()->index(row, column).data(role);
     }
 
+    TImageFileList &shown() { return state->ShownFiles(); }
+    TImageFileList &source() { return state->SourceFiles(); }
+
     vimbrel::test::TempCatalogue catalogue;
     QString root;
-    TImageFileList source { TImageFileList::OwnsRecords, true };
-    TImageFileList shown { TImageFileList::SharesRecords, true };
-    QStringList gapList;
-    QStringList loadingQueue;
-    std::recursive_mutex queueLock;
-    bool sceneFilled = false;
-    bool gridFilled = false;
-    int thumbSize = 120;
-    bool commandIdle = true;
-    std::uint8_t sourceKind = 1;
-    QString currentFolder;
-    QString fileToSelect;
-    TSortObject sortObject;
+    vimbrel::mainwindow::MainSettings settings = vimbrel::mainwindow::MainSettings::defaults(QString());
     QStringList errors;
-    std::unique_ptr<vimbrel::workers::ListWorker> folderReader;
 
     QWidget window;
     QTreeView *list = nullptr;
     QTreeView *tree = nullptr;
     QLabel *loading = nullptr;
-    std::unique_ptr<TBrowseViews> views;
-    std::unique_ptr<TFolderSource> folderSource;
+    std::unique_ptr<TBrowsing> browsing;
+    TBrowsingState *state = nullptr;
+    TBrowseViews *views = nullptr;
+    TFolderSource *folderSource = nullptr;
 };
 
 } // namespace
@@ -252,8 +232,8 @@ TEST_F(Browse, FolderFillsTheGridWithParentFoldersThenFilesAndTheListWithTheirTe
 {
     const QString path = makeFolder(QStringLiteral("f"), { "c.jpg", "a.jpg", "b.jpg" }, { "zeta", "alpha" });
     open(path);
-    EXPECT_TRUE(gridFilled);
-    EXPECT_FALSE(sceneFilled);
+    EXPECT_TRUE(state->GridFilled());
+    EXPECT_FALSE(state->SceneFilled());
     EXPECT_FALSE(loading->isVisible());
     ThumbnailGrid *grid = views->Grid();
     ASSERT_EQ(grid->count(), 6);
@@ -279,12 +259,12 @@ TEST_F(Browse, FolderFillsTheGridWithParentFoldersThenFilesAndTheListWithTheirTe
     EXPECT_FALSE(cell(3, TDetailListModel::ColDate).toString().isEmpty());
     EXPECT_EQ(cell(3, TDetailListModel::ColRating, TDetailListModel::RatingRole).toInt(), 0);
     EXPECT_FALSE(cell(0, TDetailListModel::ColRating, TDetailListModel::RatingRole).isValid());
-    shown.Objects(4)->Width = 640;
-    shown.Objects(4)->Height = 480;
+    shown().Objects(4)->Width = 640;
+    shown().Objects(4)->Height = 480;
     EXPECT_EQ(cell(4, TDetailListModel::ColDimensions).toString(), "640 x 480");
     // Filling the list for the 3D view queued the files around the current one, folders left out.
-    std::lock_guard lock(queueLock);
-    EXPECT_EQ(loadingQueue, (QStringList { path + "a.jpg", path + "b.jpg", path + "c.jpg" }));
+    std::lock_guard lock(state->LoadingQueueLock());
+    EXPECT_EQ(state->LoadingQueue(), (QStringList { path + "a.jpg", path + "b.jpg", path + "c.jpg" }));
 }
 
 TEST_F(Browse, DrawsARecordsTurnAndMirrorOnItsThumbnail)
@@ -295,7 +275,7 @@ TEST_F(Browse, DrawsARecordsTurnAndMirrorOnItsThumbnail)
     open(path);
     ThumbnailGrid *grid = views->Grid();
     ASSERT_EQ(grid->count(), 2);
-    TImageFileInfo *record = shown.Objects(1);
+    TImageFileInfo *record = shown().Objects(1);
     record->Angle = 90;
     record->VFliped = 1;
     QSignalSpy ready(grid, &ThumbnailGrid::visibleThumbnailsReady);
@@ -318,13 +298,13 @@ TEST_F(Browse, SelectionStaysInStepBetweenGridListAndRecords)
     open(path);
     views->Show3DView(); // fills the list too: both views hold the list
     views->ShowThumbnails();
-    ASSERT_TRUE(sceneFilled && gridFilled);
+    ASSERT_TRUE(state->SceneFilled() && state->GridFilled());
     ThumbnailGrid *grid = views->Grid();
     QItemSelectionModel *selection = list->selectionModel();
     const auto selectedRecords = [&] {
         QList<int> out;
-        for (int i = 0; i < shown.Count(); ++i) {
-            if (shown.Objects(i)->Selected) {
+        for (int i = 0; i < shown().Count(); ++i) {
+            if (shown().Objects(i)->Selected) {
                 out.append(i);
             }
         }
@@ -381,17 +361,16 @@ TEST_F(Browse, SwitchingFoldersQuicklyLeavesOnlyTheLastFoldersList)
     }
     const QString first = makeFolder(QStringLiteral("first"), many);
     const QString second = makeFolder(QStringLiteral("second"), { "only.jpg" });
-    QSignalSpy opened(folderSource.get(), &TFolderSource::FolderOpened);
+    QSignalSpy opened(state, &TBrowsingState::ReportHandled);
     folderSource->SetFolderTreePath(first);
     folderSource->SetFolderTreePath(second);
     ASSERT_TRUE(opened.wait(20000));
     EXPECT_EQ(opened.count(), 1);
-    EXPECT_EQ(currentFolder, second);
-    EXPECT_EQ(names(shown), (QStringList { "..", "only.jpg" }));
-    EXPECT_EQ(source.Count(), 2);
+    EXPECT_EQ(state->CurrentFolder(), second);
+    EXPECT_EQ(names(shown()), (QStringList { "..", "only.jpg" }));
+    EXPECT_EQ(source().Count(), 2);
     EXPECT_EQ(views->Grid()->count(), 2);
-    EXPECT_FALSE(folderSource->IsReading());
-    ASSERT_TRUE(folderReader); // the window's slot holds the last reader until the next folder or close
+    EXPECT_FALSE(state->IsReading());
     // The same folder again does nothing.
     folderSource->drkTreeFoldersChange();
     EXPECT_EQ(views->Grid()->count(), 2);
@@ -399,19 +378,19 @@ TEST_F(Browse, SwitchingFoldersQuicklyLeavesOnlyTheLastFoldersList)
 
 TEST_F(Browse, FolderThatCannotBeReadShowsItsErrorOverAnEmptyList)
 {
-    QSignalSpy opened(folderSource.get(), &TFolderSource::FolderOpened);
+    QSignalSpy opened(state, &TBrowsingState::ReportHandled);
     folderSource->OpenFolder(root + QStringLiteral("/missing/"), {}, true);
     EXPECT_TRUE(loading->isVisible());
     ASSERT_TRUE(opened.wait(20000));
-    EXPECT_FALSE(folderSource->LastError().isEmpty());
+    EXPECT_FALSE(state->LastError().isEmpty());
     EXPECT_TRUE(loading->isVisible());
-    EXPECT_TRUE(loading->text().contains(folderSource->LastError()));
-    EXPECT_EQ(shown.Count(), 0);
+    EXPECT_TRUE(loading->text().contains(state->LastError()));
+    EXPECT_EQ(shown().Count(), 0);
     EXPECT_EQ(views->Grid()->count(), 0);
     // A good folder afterwards clears the message.
     open(makeFolder(QStringLiteral("good"), { "x.jpg" }));
     EXPECT_FALSE(loading->isVisible());
-    EXPECT_EQ(shown.Count(), 2);
+    EXPECT_EQ(shown().Count(), 2);
 }
 
 TEST_F(Browse, CommandLineFileOpensItsFolderWithTheFileSelected)
@@ -421,11 +400,11 @@ TEST_F(Browse, CommandLineFileOpensItsFolderWithTheFileSelected)
         pictures.append(QStringLiteral("n%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
     }
     const QString path = makeFolder(QStringLiteral("cmd"), pictures);
-    QSignalSpy opened(folderSource.get(), &TFolderSource::FolderOpened);
-    folderSource->OpenFileFromCommandLine(path + "n25.jpg");
+    QSignalSpy opened(state, &TBrowsingState::ReportHandled);
+    folderSource->OpenFile(path + "n25.jpg");
     ASSERT_TRUE(opened.wait(20000));
-    EXPECT_TRUE(fileToSelect.isEmpty());
-    const int index = shown.IndexOf(path + "n25.jpg");
+    EXPECT_TRUE(state->FileToSelect().isEmpty());
+    const int index = shown().IndexOf(path + "n25.jpg");
     ASSERT_GT(index, 0);
     EXPECT_EQ(views->Grid()->selectedIndexes(), QList<int> { index });
     EXPECT_EQ(views->CurrentIndex, index);
@@ -438,7 +417,7 @@ TEST_F(Browse, LeavingAFolderWritesItsChangedRatingToTheCatalogue)
 {
     const QString path = makeFolder(QStringLiteral("rate"), { "r.jpg", "s.jpg" });
     open(path);
-    TImageFileInfo *rated = shown.Objects(shown.IndexOf(path + "r.jpg"));
+    TImageFileInfo *rated = shown().Objects(shown().IndexOf(path + "r.jpg"));
     rated->SetRating(4);
     rated->Modified = 1;
     open(makeFolder(QStringLiteral("elsewhere"), {}));
@@ -455,7 +434,7 @@ TEST_F(Browse, SaveChangedRecordsWritesTheOthersWhenOneFailsAndReportsOnce)
 {
     const QString path = makeFolder(QStringLiteral("fail"), { "bad1.jpg", "bad2.jpg", "good.jpg" });
     open(path);
-    const auto record = [&](const char *name) { return shown.Objects(shown.IndexOf(path + name)); };
+    const auto record = [&](const char *name) { return shown().Objects(shown().IndexOf(path + name)); };
     // Captions longer than the column fail in the catalogue.
     record("bad1.jpg")->Caption = QString(2000, QLatin1Char('x'));
     record("bad1.jpg")->Modified = 1;
@@ -463,12 +442,12 @@ TEST_F(Browse, SaveChangedRecordsWritesTheOthersWhenOneFailsAndReportsOnce)
     record("bad2.jpg")->Modified = 1;
     record("good.jpg")->SetRating(3);
     record("good.jpg")->Modified = 1;
-    const TSaveReport report = SaveChangedRecords(source, shown);
+    const TSaveReport report = SaveChangedRecords(source(), shown());
     EXPECT_EQ(report.Failed, 2);
     EXPECT_EQ(report.Written, 1);
     EXPECT_TRUE(report.FirstError.contains("bad1.jpg"));
-    EXPECT_EQ(source.Count(), 0);
-    EXPECT_EQ(shown.Count(), 0);
+    EXPECT_EQ(source().Count(), 0);
+    EXPECT_EQ(shown().Count(), 0);
     EXPECT_FALSE(SaveFailureText(report).isEmpty());
 
     TImageFileInfo stored;
@@ -482,13 +461,13 @@ TEST_F(Browse, RemovingThumbnailsWritesThemBackAndTakesThemOutOfBothLists)
 {
     const QString path = makeFolder(QStringLiteral("rm"), { "a.jpg", "b.jpg", "c.jpg" });
     open(path);
-    const int b = shown.IndexOf(path + "b.jpg");
-    shown.Objects(b)->SetRating(5);
-    shown.Objects(b)->Modified = 1;
-    views->Grid()->selectAt(shown.IndexOf(path + "c.jpg"), false);
+    const int b = shown().IndexOf(path + "b.jpg");
+    shown().Objects(b)->SetRating(5);
+    shown().Objects(b)->Modified = 1;
+    views->Grid()->selectAt(shown().IndexOf(path + "c.jpg"), false);
     views->RemoveFromThumbs({ b });
-    EXPECT_EQ(names(shown), (QStringList { "..", "a.jpg", "c.jpg" }));
-    EXPECT_EQ(source.IndexOf(path + "b.jpg"), -1);
+    EXPECT_EQ(names(shown()), (QStringList { "..", "a.jpg", "c.jpg" }));
+    EXPECT_EQ(source().IndexOf(path + "b.jpg"), -1);
     EXPECT_EQ(views->Grid()->count(), 3);
     EXPECT_EQ(views->Grid()->bottomText(2), "c.jpg");
     EXPECT_EQ(views->Grid()->selectedIndexes(), QList<int> { 2 });
@@ -508,7 +487,7 @@ TEST_F(Browse, ThumbnailSizeFollowsTheTrackOnceAfterTheLastMove)
     QSignalSpy fired(timer, &QTimer::timeout);
     views->ThumbSizeTrack()->setValue(45);
     views->ThumbSizeTrack()->setValue(60);
-    EXPECT_EQ(thumbSize, 140);
+    EXPECT_EQ(settings.ThumbSize, 140);
     EXPECT_EQ(views->Grid()->thumbnailSize(), QSize(120, 120)); // not yet
     for (QAction *item : views->ThumbSizesMenu()->actions()) {
         EXPECT_FALSE(item->isChecked());
@@ -518,7 +497,7 @@ TEST_F(Browse, ThumbnailSizeFollowsTheTrackOnceAfterTheLastMove)
     EXPECT_EQ(views->Grid()->thumbnailSize(), QSize(140, 140));
     EXPECT_EQ(views->Grid()->pictureArea(), QRect(5, 5, 123, 123));
     views->ThumbSizesMenu()->actions().at(3)->trigger();
-    EXPECT_EQ(thumbSize, 160);
+    EXPECT_EQ(settings.ThumbSize, 160);
     EXPECT_TRUE(views->ThumbSizesMenu()->actions().at(3)->isChecked());
 }
 
@@ -527,13 +506,18 @@ TEST_F(Browse, KeysAndDoubleClicksReachTheirCommands)
     const QString path = makeFolder(QStringLiteral("keys"), { "a.jpg", "b.jpg" }, { "sub" });
     open(path);
     QStringList calls;
-    views->OnShowFullscreen = [&] { calls.append(QStringLiteral("fullscreen")); };
-    views->OnOpenFolder = [&](const QString &folder) { calls.append(QStringLiteral("open ") + folder); };
-    views->OnOpenParentFolder = [&] { calls.append(QStringLiteral("parent")); };
-    views->OnDeleteFiles = [&] { calls.append(QStringLiteral("delete")); };
-    views->OnRenameFile = [&] { calls.append(QStringLiteral("rename")); };
+    // The window's own commands: the folder source is unhooked here so the calls are only noted.
+    QObject::disconnect(views, &TBrowseViews::OpenFolderRequested, folderSource, nullptr);
+    QObject::disconnect(views, &TBrowseViews::OpenParentRequested, folderSource, nullptr);
+    QObject::connect(
+        views, &TBrowseViews::ShowFullscreenRequested, [&] { calls.append(QStringLiteral("fullscreen")); });
+    QObject::connect(views, &TBrowseViews::OpenFolderRequested,
+        [&](const QString &folder) { calls.append(QStringLiteral("open ") + folder); });
+    QObject::connect(views, &TBrowseViews::OpenParentRequested, [&] { calls.append(QStringLiteral("parent")); });
+    QObject::connect(views, &TBrowseViews::DeleteRequested, [&] { calls.append(QStringLiteral("delete")); });
+    QObject::connect(views, &TBrowseViews::RenameRequested, [&] { calls.append(QStringLiteral("rename")); });
     QList<int> focused;
-    views->OnFocusMoved = [&](int index) { focused.append(index); };
+    QObject::connect(views, &TBrowseViews::FocusMoved, [&](int index) { focused.append(index); });
 
     // Grid: double click and Return open what they are on.
     ThumbnailGrid *grid = views->Grid();
@@ -554,10 +538,66 @@ TEST_F(Browse, KeysAndDoubleClicksReachTheirCommands)
     }
     EXPECT_EQ(focused, (QList<int> { 3, 2, 1, 0 }));
     EXPECT_EQ(list->currentIndex().row(), 0);
-    EXPECT_TRUE(shown.Objects(0)->Focused);
-    EXPECT_FALSE(shown.Objects(3)->Focused);
+    EXPECT_TRUE(shown().Objects(0)->Focused);
+    EXPECT_FALSE(shown().Objects(3)->Focused);
     for (Qt::Key key : { Qt::Key_Space, Qt::Key_Delete, Qt::Key_F2 }) {
         QTest::keyClick(list, key);
     }
     EXPECT_EQ(calls, (QStringList { "fullscreen", "delete", "rename" }));
+}
+
+TEST_F(Browse, RapidSwitchesNeverDeliverAStaleList)
+{
+    // Two folders, one big enough that most readers are stopped half-way.
+    const QString big = root + QStringLiteral("/big/");
+    const QString small = root + QStringLiteral("/small/");
+    ASSERT_TRUE(QDir().mkpath(big));
+    ASSERT_TRUE(QDir().mkpath(small));
+    const QByteArray jpeg = vimbrel::test::makeJpeg({});
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_TRUE(vimbrel::test::writeFile(big + QStringLiteral("p%1.jpg").arg(i), jpeg));
+    }
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(vimbrel::test::writeFile(small + QStringLiteral("s%1.jpg").arg(i), jpeg));
+    }
+    QString latest;
+    int stale = 0;
+    QObject::connect(state, &TBrowsingState::ListArrived, [&] {
+        const TImageFileList &files = source();
+        if (files.Count() < 2 || files.Objects(1)->FolderPath != latest) {
+            ++stale;
+        }
+    });
+    int taken = 0;
+    for (int i = 0; i < 60; ++i) {
+        latest = i % 2 ? small : big;
+        folderSource->OpenFolder(latest, {}, true);
+        if (i % 5 == 4) {
+            // Now and then a reader may finish: its list arrives, with its own folder.
+            QSignalSpy handled(state, &TBrowsingState::ReportHandled);
+            ASSERT_TRUE(handled.wait(60000));
+            ASSERT_TRUE(state->LastError().isEmpty()) << state->LastError().toStdString();
+            EXPECT_EQ(source().Count(), latest == small ? 4 : 3001);
+            ++taken;
+        } else {
+            // Reports already waiting are served here; none from a stopped reader may reach the lists.
+            QCoreApplication::processEvents();
+        }
+    }
+    state->StopWorker();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(taken, 12);
+    EXPECT_EQ(stale, 0);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    // Every reader ran on the same catalogue: no row was lost or doubled.
+    for (const auto &[folder, count] : { std::pair { big, 3000 }, std::pair { small, 3 } }) {
+        const int catalogId = GetCatalogID(folder);
+        vimbrel::db::DatabaseLockGuard lock(DatabaseLock);
+        auto &q = dmDark->zMyQuery;
+        q.setSql(QStringLiteral("SELECT COUNT(*) FROM FILES WHERE CATALOGID = :C"));
+        q.setInteger(QStringLiteral("C"), catalogId);
+        q.open();
+        EXPECT_EQ(q.field(0).asInteger(), count) << folder.toStdString();
+        q.close();
+    }
 }

@@ -1,0 +1,37 @@
+#include "mainwindow/browse/Browsing.h"
+
+#include "mainwindow/browse/BrowseViews.h"
+#include "mainwindow/browse/BrowsingState.h"
+#include "mainwindow/browse/FolderSource.h"
+
+TBrowsing::TBrowsing(const TBrowsingWidgets &widgets, vimbrel::mainwindow::MainSettings &settings, QObject *parent)
+    : QObject(parent)
+    , m_state(new TBrowsingState(this))
+    , m_views(new TBrowseViews(*m_state, settings, widgets.DetailList, this))
+    , m_folders(new TFolderSource(*m_state, settings, this))
+{
+    m_views->SetLoadingLabel(widgets.LoadingLabel);
+    m_views->InitThumbView();
+    m_folders->AttachTree(widgets.FolderTree);
+    connect(m_views, &TBrowseViews::OpenFolderRequested, m_folders, &TFolderSource::SetFolderTreePath);
+    connect(m_views, &TBrowseViews::OpenParentRequested, m_folders, &TFolderSource::OpenParentFolder);
+}
+
+TBrowsing::~TBrowsing()
+{
+    // The sources' workers end before the state and the views they report to.
+    m_state->StopWorker();
+    delete m_folders;
+    delete m_views;
+    delete m_state;
+}
+
+TBrowseSource *TBrowsing::Source(std::uint8_t kind) const
+{
+    return kind == TBrowsingState::SourceFolder ? m_folders : nullptr;
+}
+
+TBrowseSource *TBrowsing::CurrentSource() const
+{
+    return Source(m_state->SourceKind());
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+
+class QLabel;
+class QTreeView;
+class TBrowseSource;
+class TBrowseViews;
+class TBrowsingState;
+class TFolderSource;
+
+namespace vimbrel::mainwindow {
+struct MainSettings;
+}
+
+// The widgets the browsing part works in; the caller lays them out and keeps them.
+struct TBrowsingWidgets {
+    QTreeView *FolderTree = nullptr;
+    QTreeView *DetailList = nullptr;
+    // Laid over the grid's host while a list is read; may be null.
+    QLabel *LoadingLabel = nullptr;
+};
+
+// The browsing part of the main window, made and wired in one place for the window, the tests and the benchmarks:
+// the browsing state, the presentations that follow it and the sources that fill it. Main thread.
+class TBrowsing : public QObject {
+    Q_OBJECT
+public:
+    // settings outlive this object; the grid is made here (Views().Grid()) for the caller to place.
+    TBrowsing(const TBrowsingWidgets &widgets, vimbrel::mainwindow::MainSettings &settings, QObject *parent = nullptr);
+    ~TBrowsing() override;
+
+    TBrowsingState &State() const { return *m_state; }
+    TBrowseViews &Views() const { return *m_views; }
+    TFolderSource &Folders() const { return *m_folders; }
+    // The source of a kind; null for a kind that has none yet.
+    TBrowseSource *Source(std::uint8_t kind) const;
+    TBrowseSource *CurrentSource() const;
+
+private:
+    TBrowsingState *m_state;
+    TBrowseViews *m_views;
+    TFolderSource *m_folders;
+};

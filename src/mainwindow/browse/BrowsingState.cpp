@@ -1,0 +1,163 @@
+#include "mainwindow/browse/BrowsingState.h"
+
+#include "catalogue/workers/ListWorker.h"
+#include "mainwindow/browse/SaveChangedRecords.h"
+
+using vimbrel::workers::kDatabaseRequestEvent;
+using vimbrel::workers::kFolderOpenedEvent;
+using vimbrel::workers::ListWorker;
+using vimbrel::workers::TListReportEvent;
+
+TBrowsingState::TBrowsingState(QObject *parent)
+    : QObject(parent)
+{
+}
+
+TBrowsingState::~TBrowsingState()
+{
+    StopWorker();
+    ::SaveChangedRecords(m_sourceFiles, m_shownFiles);
+}
+
+void TBrowsingState::SetSourceKind(std::uint8_t kind)
+{
+    m_sourceKind = kind;
+    m_sortObject.Context = kind;
+}
+
+void TBrowsingState::QueueThumbnails(const QStringList &names)
+{
+    if (names.isEmpty()) {
+        return;
+    }
+    {
+        std::lock_guard lock(m_loadingQueueLock);
+        m_loadingQueue.append(names);
+    }
+    emit LoadingQueued();
+}
+
+void TBrowsingState::ClearLoadingQueue()
+{
+    std::lock_guard lock(m_loadingQueueLock);
+    m_loadingQueue.clear();
+}
+
+void TBrowsingState::ClearList(bool loading)
+{
+    emit AboutToClearList();
+    m_sceneFilled = false;
+    m_gridFilled = false;
+    m_lastError.clear();
+    ClearLoadingQueue();
+    m_gapList.clear();
+    SaveChangedRecords();
+    emit ListCleared(loading);
+}
+
+void TBrowsingState::SaveChangedRecords()
+{
+    const TSaveReport report = ::SaveChangedRecords(m_sourceFiles, m_shownFiles);
+    if (report.Failed > 0) {
+        emit ErrorOccurred(SaveFailureText(report));
+    }
+}
+
+void TBrowsingState::RemoveFiles(const QStringList &names, bool closeRow)
+{
+    TSaveReport report;
+    for (const QString &name : names) {
+        const int index = m_shownFiles.IndexOf(name);
+        if (index >= 0) {
+            TImageFileInfo *record = m_shownFiles.Objects(index);
+            if (closeRow && record && index < m_shownFiles.Count() - 1 && m_shownFiles.Objects(index + 1)) {
+                m_shownFiles.Objects(index + 1)->RowSpacing += record->RowSpacing;
+            }
+            m_shownFiles.Delete(index);
+        }
+        m_gapList.removeAll(name);
+        const int owned = m_sourceFiles.IndexOf(name);
+        if (owned >= 0) {
+            WriteBackRecord(m_sourceFiles.Objects(owned), name, report);
+            m_sourceFiles.Delete(owned);
+        }
+    }
+    if (report.Failed > 0) {
+        emit ErrorOccurred(SaveFailureText(report));
+    }
+}
+
+void TBrowsingState::fillSnapshot(vimbrel::workers::TListSnapshot &snapshot) const
+{
+    snapshot.Sort.Assign(m_sortObject);
+    snapshot.Sort.OnProgress = nullptr;
+    snapshot.UseFilter = UseFilter.load();
+    if (snapshot.UseFilter) {
+        snapshot.Filter = m_filter;
+    }
+}
+
+void TBrowsingState::StartWorker(std::unique_ptr<ListWorker> worker)
+{
+    StopWorker();
+    if (!worker) {
+        return;
+    }
+    fillSnapshot(worker->Snapshot);
+    worker->Target = this;
+    worker->Ticket = ++m_ticket;
+    m_reported = false;
+    m_worker = std::move(worker);
+    m_worker->Start();
+}
+
+void TBrowsingState::StopWorker()
+{
+    if (!m_worker) {
+        return;
+    }
+    m_worker->Stop();
+    m_worker.reset();
+    // Whatever it posted is stale now.
+    ++m_ticket;
+}
+
+bool TBrowsingState::IsReading() const
+{
+    return m_worker && !m_reported;
+}
+
+bool TBrowsingState::event(QEvent *event)
+{
+    if (event->type() != kFolderOpenedEvent && event->type() != kDatabaseRequestEvent) {
+        return QObject::event(event);
+    }
+    auto *report = static_cast<TListReportEvent *>(event);
+    if (!m_worker || report->Ticket != m_ticket || !report->Result) {
+        // A stopped worker's report: its records go with the event.
+        return true;
+    }
+    m_reported = true;
+    std::unique_ptr<vimbrel::workers::TListResult> result = std::move(report->Result);
+    // The worker has posted its last word and is ending.
+    m_worker->Stop();
+    m_worker.reset();
+    m_sceneFilled = false;
+    m_gridFilled = false;
+    ClearLoadingQueue();
+    m_gapList.clear();
+    if (result->Failed()) {
+        m_lastError = result->ErrorText;
+        emit ListFailed(m_lastError);
+        emit ReportHandled();
+        return true;
+    }
+    m_lastError.clear();
+    ::SaveChangedRecords(m_sourceFiles, m_shownFiles);
+    m_shownFiles = std::move(result->Filtered);
+    m_sourceFiles = std::move(result->Files);
+    const int found = result->SelectName.isEmpty() ? -1 : m_shownFiles.IndexOf(result->SelectName);
+    emit ListArrived(std::max(found, 0), found >= 0);
+    emit ReportHandled();
+    return true;
+}
