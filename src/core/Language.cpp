@@ -28,7 +28,7 @@ struct CharsetEntry {
     const char *codec;
 };
 
-// The class library's font character sets and the Windows code page of each.
+// The font character sets a language file may name, and the code page of each.
 constexpr CharsetEntry kCharsets[] = {
     { "ANSI_CHARSET", 0, "windows-1252" },
     { "DEFAULT_CHARSET", 1, "windows-1252" },

@@ -239,7 +239,7 @@ void TfrmDark::BuildActions()
     aOptions->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
     aDVExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
 
-    // Commands whose windows and sources are made by their own code stay disabled until then.
+    // Commands whose windows do not exist here stay disabled; the others are enabled as their parts are wired.
     for (QAction *inert :
         { aOptions, aSelectNewDatabase, aBackupDatabase, aFixDatabase, aDVOpenDir, aPrevHistory, aNextHistory, aUp,
             aHelpContents, aVisitWebSite, aFeedback2, aJoinOnFacebook, aAbout, aAddRemovePrograms }) {
@@ -666,7 +666,7 @@ void TfrmDark::LayoutSummaryPage()
     // Offsets from top to top: each box 16 below its label; the next label 30 below a box, 25 below the rating
     // stars and 31 below the album box; the chips 16 below "People:"; "Dimensions:" 9 below the chips' bottom;
     // each value 16 below its caption; "File Date:" and "File Size:" 25 below the previous value. Our boxes are
-    // taller than the designed ones, so a label never starts less than kMinGap below the box above it.
+    // taller than the layout assumes, so a label never starts less than kMinGap below the box above it.
     constexpr int kMinGap = 6;
     const int width = std::max(40, tsSummary->width() - 14);
     const int buttonWidth = 24;

@@ -9,7 +9,7 @@
 namespace vimbrel::mainwindow {
 
 // The main window's stored layout: state, bounds, panel sizes and which pages show. Stored as the
-// 52-byte little-endian binary value "ProgState"; the defaults are the window's designed layout.
+// 52-byte little-endian binary value "ProgState"; the defaults are the window's standard layout.
 struct ProgState {
     static constexpr int kSize = 52;
 

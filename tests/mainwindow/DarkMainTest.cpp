@@ -274,7 +274,7 @@ TEST_F(DarkMainTest, SettingsAreAppliedAndStoredAgain)
     EXPECT_EQ(read, written);
 }
 
-TEST_F(DarkMainTest, ProgStateOfAnotherLengthGivesTheDesignedLayout)
+TEST_F(DarkMainTest, ProgStateOfAnotherLengthGivesTheStandardLayout)
 {
     existingCatalogue();
     {

@@ -8,7 +8,7 @@
 
 namespace vimbrel::workers {
 
-// A worker thread in the designed shape: created idle, started once, asked to terminate, and able to run
+// A worker thread: created idle, started once, asked to terminate, and able to run
 // short calls on the main thread (the thread that created it) and wait for them. The main thread waits for
 // it with WaitFor, which keeps serving those calls, so a worker blocked in a synchronised call never
 // deadlocks the wait. No event loop is nested: only this worker's calls run inside WaitFor.

@@ -265,7 +265,7 @@ void SetupDetailList(QTreeView *view, TDetailListModel *model)
     for (int column = 0; column < TDetailListModel::ColumnCount; ++column) {
         header->resizeSection(column, kColumnWidths[size_t(column)]);
     }
-    // The system's short date and time is often wider than the designed 100 pixels: the date is never cut.
+    // The system's short date and time is often wider than the column's 100 pixels: the date is never cut.
     const QString sample
         = QLocale::system().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat);
     header->resizeSection(TDetailListModel::ColDate,

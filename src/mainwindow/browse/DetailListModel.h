@@ -62,7 +62,7 @@ private:
 enum class TDetailViewStyle { Icons, SmallIcons, List, Report };
 
 // Prepares a tree view as the detail list: one row per entry, several rows selectable, whole rows, read-only,
-// grid lines, selection kept visible without focus, rows draggable, the designed column widths, stars in the
+// grid lines, selection kept visible without focus, rows draggable, the standard column widths, stars in the
 // rating column. The view takes the model but not its ownership.
 void SetupDetailList(QTreeView *view, TDetailListModel *model);
 // Report shows every column with its header; the other styles show the names alone, with large pictures for

@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 
-// The designed date-time value: days since 1899-12-30 in local wall time, the fraction being the time of day.
+// The catalogue's date-time value: days since 1899-12-30 in local wall time, the fraction being the time of day.
 // Before that day the sign belongs to the day count only (-1.25 is 1899-12-29 06:00).
 using TDateTime = double;
 

@@ -28,7 +28,7 @@ struct ExtensionFormat {
     Format format;
 };
 
-// The 28 picture extensions in their designed order.
+// The 28 picture extensions, in the order the file-type table lists them.
 const ExtensionFormat kPictureExtensions[] = { { "BMP", Format::Bmp }, { "JPG", Format::Jpeg },
     { "JPEG", Format::Jpeg }, { "PNG", Format::Png }, { "GIF", Format::Gif }, { "TIF", Format::Tiff },
     { "TIFF", Format::Tiff }, { "TGA", Format::Tga }, { "PCX", Format::Pcx }, { "FAX", Format::Fax },

@@ -10,7 +10,7 @@ class QStringDecoder;
 
 namespace vimbrel::registry {
 
-// An INI file held in memory with the semantics of the old class library's in-memory INI file: section and key
+// An INI file held in memory with these semantics: section and key
 // names match without regard to letter case, values are raw text (no escapes, no list splitting), the first
 // matching section and key win, and writing keeps the order of sections, keys and comment lines.
 // A plain value type: concurrent const use from several threads is safe, writes need the owner's lock.

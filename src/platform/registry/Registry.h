@@ -10,7 +10,7 @@
 
 namespace vimbrel::registry {
 
-// A cursor on one key of a hive, shaped like the old class library's registry object: open a key (absolute when
+// A cursor on one key of a hive, for the window settings: open a key (absolute when
 // it starts with a backslash, else below the open key), read and write its values, list and delete.
 // Reads of a missing value, or of a value of another type, give the default. Writes go to the shared hive at once
 // (other objects see them) and reach the file on closeKey(), flush() or destruction.

@@ -1,6 +1,6 @@
 #pragma once
 
-// Colour values as the designed windows write them, and the HLS shade helpers they compute with.
+// Colour values as the windows write them ($BBGGRR), and the HLS shade helpers they compute with.
 // Needs only QtGui: usable by Widgets-free targets.
 
 #include <QColor>
@@ -9,7 +9,7 @@
 
 namespace vimbrel::skin {
 
-// A colour as the designed windows write it: $BBGGRR with red in the low byte, or a system colour
+// A colour as the windows write it: $BBGGRR with red in the low byte, or a system colour
 // (high byte 0xFF, low byte the system colour number) resolved against the application palette.
 using BgrColor = std::uint32_t;
 
@@ -65,7 +65,7 @@ QColor fromBgr(BgrColor value);
 // The $BBGGRR value of a colour (alpha dropped).
 BgrColor toBgr(const QColor &color);
 
-// Hue, luminance and saturation on the 0..240 scale of the designed shade helpers; hue 160 for greys.
+// Hue, luminance and saturation on the 0..240 scale of the shade helpers; hue 160 for greys.
 struct Hls {
     int hue = 0;
     int luminance = 0;

@@ -10,7 +10,7 @@ class QWidget;
 
 namespace vimbrel::skin {
 
-// Commands the manager sends to the skinned controls; the numbers are those the controls' designs use.
+// Commands the manager sends to the skinned controls; each has a fixed number.
 enum class SkinCommand : int {
     NewSkin = 1,
     SkinRemoved = 2,

@@ -131,8 +131,8 @@ void installFontSubstitutions()
         { "Arial", "Liberation Sans" },
         { "Times New Roman", "Liberation Serif" },
     };
-    for (const auto &[designed, here] : pairs) {
-        const QString family = QString::fromLatin1(designed);
+    for (const auto &[named, here] : pairs) {
+        const QString family = QString::fromLatin1(named);
         if (!QFont::substitutes(family).contains(QString::fromLatin1(here))) {
             QFont::insertSubstitution(family, QString::fromLatin1(here));
         }

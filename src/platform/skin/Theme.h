@@ -1,7 +1,7 @@
 #pragma once
 
 // The dark skin as the standard widgets see it: a palette for DarkStyle (Fusion-based), a small style sheet
-// for what the palette cannot reach, and the font substitutions of the designed font names.
+// for what the palette cannot reach, and the font substitutions of the font names the windows use.
 
 #include <QPalette>
 #include <QString>
@@ -11,7 +11,7 @@ namespace vimbrel::skin {
 QPalette darkPalette();
 QString darkStyleSheet();
 
-// Tahoma, Arial and Times New Roman as the designed windows name them become DejaVu Sans,
+// Tahoma, Arial and Times New Roman as the windows name them become DejaVu Sans,
 // Liberation Sans and Liberation Serif. Idempotent; main thread.
 void installFontSubstitutions();
 

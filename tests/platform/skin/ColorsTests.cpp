@@ -9,7 +9,7 @@
 
 using namespace vimbrel::skin;
 
-TEST(Colors, ConvertsDesignedBgrValues)
+TEST(Colors, ConvertsBgrValues)
 {
     struct Case {
         BgrColor bgr;
