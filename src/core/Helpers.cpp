@@ -42,6 +42,10 @@ const LangTextTable kTexts { { kLangStrings, 13, QStringLiteral("b") }, { kLangS
 std::mutex g_unitMutex; // guards g_units
 std::array<QString, 3> g_units { QStringLiteral("b"), QStringLiteral("Kb"), QStringLiteral("Mb") };
 
+// The unit texts follow every language loaded.
+const QMetaObject::Connection g_unitsFollowLanguage
+    = QObject::connect(&TLanguageEvents::instance(), &TLanguageEvents::LanguageLoaded, [] { LoadSizeUnitTexts(); });
+
 QString unitText(int index)
 {
     std::lock_guard lock(g_unitMutex);

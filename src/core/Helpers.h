@@ -32,7 +32,7 @@ void ClearProcessValues();
 // "1023 b", "1.0 Kb", "1.5 Mb": one decimal with the locale's decimal separator (QLocale(), the system's unless a
 // default was set) and no digit grouping; negative sizes count as small. Safe from any thread.
 QString FormatFileSize(std::int64_t size);
-// Reads the size-unit texts from the current language (Strings 13 to 15).
+// Reads the size-unit texts from the current language (Strings 13 to 15); runs whenever a language is loaded.
 void LoadSizeUnitTexts();
 
 // The last-write time as local time to whole seconds; 0 for a missing file or a folder.

@@ -1,7 +1,5 @@
 #include "core/Language.h"
 
-#include "core/Helpers.h"
-
 #include <QFile>
 #include <QHash>
 #include <QStringDecoder>
@@ -156,13 +154,23 @@ void LoadLanguage(const QString &fileName)
     }
     if (fileName.isEmpty()) {
         LangCharset = 0;
+        emit TLanguageEvents::instance().LanguageLoaded();
         return;
     }
     auto file = readLanguageFile(fileName);
     const int charset = CharsetFromIdent(file->readString(u"Options", u"CharSet", QStringLiteral("ANSI_CHARSET")));
     LangCharset = static_cast<std::uint8_t>(charset < 0 ? 0 : charset);
-    std::lock_guard lock(g_fileMutex);
-    g_file = std::move(file);
+    {
+        std::lock_guard lock(g_fileMutex);
+        g_file = std::move(file);
+    }
+    emit TLanguageEvents::instance().LanguageLoaded();
+}
+
+TLanguageEvents &TLanguageEvents::instance()
+{
+    static TLanguageEvents events;
+    return events;
 }
 
 QString GetLangText(int section, const QString &id, const QString &defaultText, bool convert)
@@ -259,9 +267,6 @@ void ApplyLanguageToAllForms()
             if (entry.className == name) {
                 entry.window->ApplyLanguage();
             }
-        }
-        if (name == QLatin1String("TfrmAbout")) {
-            LoadSizeUnitTexts();
         }
     }
     for (const WindowEntry &entry : list) {

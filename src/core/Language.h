@@ -3,6 +3,7 @@
 #include "platform/registry/IniFile.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -26,9 +27,19 @@ extern std::uint8_t LangCharset;
 // The loaded language file, or null when none is loaded.
 std::shared_ptr<const vimbrel::registry::IniFile> LangIniFile();
 
+// Says when a language file was loaded (or dropped), so that texts kept outside any window follow it. Main thread.
+class TLanguageEvents : public QObject {
+    Q_OBJECT
+public:
+    static TLanguageEvents &instance();
+signals:
+    void LanguageLoaded();
+};
+
 // Drops the current file; loads the named one (a missing file gives an empty set of texts) and sets LangCharset
 // from "CharSet" in "Options". An empty name loads nothing and sets LangCharset to 0. A file that is valid UTF-8
 // (with or without a byte-order mark) is read as UTF-8, any other in the code page its "CharSet" names.
+// LanguageLoaded follows.
 void LoadLanguage(const QString &fileName);
 
 // The text of an id (decimal, as written in the file) in section 0 "Captions", 1 "Hints" or 2 "Strings", else the
@@ -54,8 +65,8 @@ public:
 void RegisterLanguageWindow(const QString &className, ILanguageWindow *window);
 void UnregisterLanguageWindow(ILanguageWindow *window);
 
-// Runs the language routine of every registered window in the program's window order (the size-unit texts right
-// after "TfrmAbout"); windows of other names follow in the order they registered.
+// Runs the language routine of every registered window in the program's window order; windows of other names
+// follow in the order they registered.
 void ApplyLanguageToAllForms();
 // The window order used above.
 const QStringList &LanguageWindowOrder();

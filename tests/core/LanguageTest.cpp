@@ -24,11 +24,7 @@ QString writeLanguage(const QByteArray &bytes)
 
 class LanguageTest : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        LoadLanguage(QString());
-        LoadSizeUnitTexts();
-    }
+    void TearDown() override { LoadLanguage(QString()); }
 };
 
 // A window that notes when its language routine ran.
@@ -119,7 +115,7 @@ TEST_F(LanguageTest, DecodesEightBitFilesInTheirCodePageAndUtf8AsUtf8)
     EXPECT_EQ(GetLangText(kLangCaptions, 1, QString()), QString::fromUtf8("Café €"));
 }
 
-TEST_F(LanguageTest, ApplyingRunsWindowsInProgramOrderWithSizeUnitsAfterAbout)
+TEST_F(LanguageTest, ApplyingRunsWindowsInProgramOrderWithTheLoadedSizeUnits)
 {
     LoadLanguage(writeLanguage("[Strings]\n13=B\n"));
     QStringList log;
@@ -131,7 +127,7 @@ TEST_F(LanguageTest, ApplyingRunsWindowsInProgramOrderWithSizeUnitsAfterAbout)
         ApplyLanguageToAllForms();
     }
     EXPECT_EQ(log,
-        (QStringList { QStringLiteral("TfrmAbout:1 b"), QStringLiteral("TdrkCopyForm:1 B"),
+        (QStringList { QStringLiteral("TfrmAbout:1 B"), QStringLiteral("TdrkCopyForm:1 B"),
             QStringLiteral("TfrmDark:1 B"), QStringLiteral("TSomethingNew:1 B") }));
     // Unregistered windows are not called again.
     log.clear();
