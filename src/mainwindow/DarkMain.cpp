@@ -838,7 +838,17 @@ void TfrmDark::FormShow()
         }
     } else {
         // The folder source opens the file's folder with the file selected when it sets the folder tree to it.
-        Browsing->Folders().OpenFile(QFileInfo(m_commandLineArgument).absoluteFilePath());
+        const QString file = QFileInfo(m_commandLineArgument).absoluteFilePath();
+        if (!Browsing->Folders().OpenFile(file)) {
+            // Shown once the window is up, so the message has its parent on screen.
+            QMetaObject::invokeMethod(
+                this,
+                [this, file] {
+                    vimbrel::skin::showMessage(this, QMessageBox::Warning,
+                        QStringLiteral("\"%1\" cannot be opened: its folder does not exist.").arg(file));
+                },
+                Qt::QueuedConnection);
+        }
     }
     UpdateCaption();
     // Later starts handed over their files while this one started: they come after its own selection.
@@ -1379,6 +1389,13 @@ void TfrmDark::InitThumbView()
     };
     connect(&views, &TBrowseViews::ErrorOccurred, this, showError);
     connect(&State(), &TBrowsingState::ErrorOccurred, this, showError);
+    connect(&State(), &TBrowsingState::NoticeChanged, this, [this](const QString &notice) {
+        if (notice.isEmpty()) {
+            sbMain->clearMessage();
+        } else {
+            sbMain->showMessage(notice);
+        }
+    });
     connect(drkListFiles->header(), &QHeaderView::sectionClicked, this, &TfrmDark::drkListFilesColumnClick);
     views.Grid()->viewport()->setAcceptDrops(true);
     views.Grid()->viewport()->installEventFilter(this);

@@ -206,13 +206,14 @@ bool TfrmDark::GridViewportEvent(QEvent *event)
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
         const int index = grid->indexAt(mouse->position().toPoint());
-        if (mouse->button() != Qt::LeftButton || index < 0 || !grid->isSelected(index)) {
+        if (mouse->button() != Qt::LeftButton || index < 0) {
             return false;
         }
-        // The press stays with the drag: no rubber band and no change of the selection.
         m_pendingDrag = true;
         m_dragStart = mouse->position().toPoint();
-        return true;
+        // A press on a selected thumbnail keeps the selection for the drag; on another one the grid selects it
+        // first, and a move drags it.
+        return grid->isSelected(index) && mouse->modifiers() == Qt::NoModifier;
     }
     case QEvent::MouseMove: {
         if (!m_pendingDrag) {

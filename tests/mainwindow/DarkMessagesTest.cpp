@@ -22,6 +22,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDrag>
+#include <QMimeData>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -29,6 +31,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -507,4 +510,24 @@ TEST_F(DarkWindow, PressOnASelectedThumbnailKeepsTheSelectionForADrag)
     // A press elsewhere is the grid's own: it selects that thumbnail alone.
     QTest::mouseClick(viewport, Qt::LeftButton, {}, grid->visualRect(3).center());
     EXPECT_EQ(grid->selectedIndexes(), QList<int> { 3 });
+}
+
+TEST_F(DarkWindow, PressOnAnUnselectedThumbnailSelectsItAndAMoveDragsIt)
+{
+    const QString folder = makeFolder(QStringLiteral("drag"), { "a.jpg", "b.jpg", "c.jpg" });
+    start();
+    openFolder(folder);
+    vimbrel::imaging::ThumbnailGrid *grid = dark->Browsing->Views().Grid();
+    QWidget *viewport = grid->viewport();
+    grid->selectAt(1, false); // a.jpg
+    const QPoint from = grid->visualRect(3).center(); // c.jpg, not selected
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    EXPECT_EQ(grid->selectedIndexes(), QList<int> { 3 });
+    // Offscreen, a drag ends at once without a drop; the drag object stays until the event loop runs again.
+    QTest::mouseMove(viewport, from + QPoint(12, 0));
+    const auto *drag = grid->findChild<QDrag *>();
+    ASSERT_NE(drag, nullptr);
+    EXPECT_TRUE(drag->mimeData()->hasFormat(QStringLiteral("application/x-vimbrel-grid-selection")));
+    EXPECT_EQ(grid->selectedIndexes(), QList<int> { 3 });
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, from + QPoint(12, 0));
 }

@@ -32,6 +32,8 @@ struct TListResult {
     TImageFileList Filtered { TImageFileList::SharesRecords, true };
     QString SelectName; // the file to select once shown, as the starter gave it
     QString ErrorText;
+    // What the user should know of a list that was read (entries left out, and why); empty when nothing.
+    QString Notice;
     bool Failed() const { return !ErrorText.isEmpty(); }
 };
 
@@ -80,6 +82,8 @@ protected:
     bool FilterResults();
     // Worker thread: hands the result over unless terminated.
     void Report();
+    // Worker thread: what the user should know of the list.
+    void SetNotice(const QString &notice) { m_result->Notice = notice; }
 
 private:
     void Execute() final;

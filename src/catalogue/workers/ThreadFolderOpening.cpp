@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -37,6 +38,8 @@ std::runtime_error folderError(const QString &folder, int error)
 // What the walk found: the entries of ResultFiles that are new files, waiting for their rows.
 struct TThreadFolderOpening::Walk {
     std::vector<int> newEntries;
+    int undecodable = 0;
+    QString firstUndecodable;
 };
 
 TThreadFolderOpening::TThreadFolderOpening()
@@ -53,7 +56,15 @@ void TThreadFolderOpening::Run()
 {
     // A copy of its own: the window may read Folder while the thread runs.
     m_folder = Folder.endsWith(QLatin1Char('/')) ? Folder : Folder + QLatin1Char('/');
-    const int catalogId = GetCatalogID(m_folder);
+    // A folder reached through symbolic links is catalogued once, under its real path; the list keeps the path
+    // the user took.
+    QString real = QFileInfo(m_folder).canonicalFilePath();
+    if (real.isEmpty()) {
+        real = m_folder;
+    } else if (!real.endsWith(QLatin1Char('/'))) {
+        real += QLatin1Char('/');
+    }
+    const int catalogId = GetCatalogID(real);
     loadRows(catalogId);
     if (Terminated()) {
         return;
@@ -63,6 +74,11 @@ void TThreadFolderOpening::Run()
         return;
     }
     storeChanges(walk);
+    if (walk.undecodable > 0) {
+        SetNotice(QStringLiteral("%1 entries of this folder are not shown: their names are not valid UTF-8 (\"%2\").")
+                      .arg(walk.undecodable)
+                      .arg(walk.firstUndecodable));
+    }
     if (Terminated() || !SortResults() || !FilterResults()) {
         return;
     }
@@ -104,6 +120,14 @@ bool TThreadFolderOpening::walkFolder(int catalogId, Walk &walk)
             continue;
         }
         const QString name = QFile::decodeName(entry->d_name);
+        if (QFile::encodeName(name) != QByteArrayView(entry->d_name)) {
+            // A name that is not valid in the system's encoding could never be found again by the name stored.
+            ++walk.undecodable;
+            if (walk.firstUndecodable.isEmpty()) {
+                walk.firstUndecodable = name;
+            }
+            continue;
+        }
         bool isDir = entry->d_type == DT_DIR;
         bool isFile = entry->d_type == DT_REG;
         struct stat info {};

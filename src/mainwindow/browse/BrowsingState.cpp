@@ -146,6 +146,7 @@ bool TBrowsingState::event(QEvent *event)
     m_gridFilled = false;
     ClearLoadingQueue();
     m_gapList.clear();
+    emit NoticeChanged(result->Notice);
     if (result->Failed()) {
         m_lastError = result->ErrorText;
         emit ListFailed(m_lastError);

@@ -101,6 +101,8 @@ signals:
     void ListArrived(int currentIndex, bool found);
     // The worker could not read its list: the lists stay empty.
     void ListFailed(const QString &error);
+    // What the user should know of the list shown (entries left out, and why); empty when nothing.
+    void NoticeChanged(const QString &notice);
     // After ListArrived or ListFailed.
     void ReportHandled();
     void LoadingQueued();

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <memory>
@@ -38,6 +39,7 @@ public:
         }
         auto &result = static_cast<TListReportEvent *>(event)->Result;
         ++reports;
+        notice = result->Notice;
         if (result->Failed()) {
             errors.push_back(result->ErrorText);
         } else {
@@ -48,6 +50,7 @@ public:
     }
 
     int reports = 0;
+    QString notice;
     std::vector<QString> errors;
     TImageFileList source;
     TImageFileList shown { TImageFileList::SharesRecords };
@@ -282,4 +285,46 @@ TEST_F(FolderReader, SortsWithTheWindowsSortObject)
     sortObject.SetAscending(false);
     read(folder, false);
     EXPECT_EQ(names(receiver.source), (std::vector<QString> { "..", "c.jpg", "b.jpg", "a.jpg" }));
+}
+
+TEST_F(FolderReader, FolderReachedThroughLinksSharesItsRows)
+{
+    writeJpeg(QStringLiteral("one.jpg"));
+    writeJpeg(QStringLiteral("two.jpg"));
+    const QString link = folder.chopped(1) + QStringLiteral("-link/");
+    ASSERT_TRUE(QFile::link(folder.chopped(1), link.chopped(1)));
+    read(folder, false);
+    const auto direct = rows(folder);
+    ASSERT_EQ(direct.size(), 2u);
+
+    read(link, false);
+    ASSERT_TRUE(receiver.errors.empty());
+    // The list keeps the path taken; the rows are the real folder's, none made twice.
+    ASSERT_EQ(receiver.source.Count(), 3);
+    const TImageFileInfo *one = receiver.source.Objects(receiver.source.IndexOf(link + QStringLiteral("one.jpg")));
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->FolderPath, link);
+    EXPECT_EQ(one->ID, direct.at("one.jpg").id);
+    EXPECT_EQ(rows(folder).size(), 2u);
+}
+
+TEST_F(FolderReader, NamesThatAreNotUtf8AreLeftOutAndSaidSo)
+{
+    writeJpeg(QStringLiteral("good.jpg"));
+    // "caf\xE9.jpg" in Latin-1: not valid UTF-8, so no QString names it.
+    const QByteArray bad = QFile::encodeName(folder) + QByteArray("caf\xE9.jpg");
+    const QByteArray jpeg = vimbrel::test::makeJpeg({});
+    FILE *file = std::fopen(bad.constData(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(jpeg.constData(), 1, static_cast<std::size_t>(jpeg.size()), file);
+    std::fclose(file);
+
+    read(folder, false);
+    ASSERT_TRUE(receiver.errors.empty());
+    EXPECT_EQ(names(receiver.source), (std::vector<QString> { "..", "good.jpg" }));
+    EXPECT_TRUE(receiver.notice.contains(QStringLiteral("not valid UTF-8"))) << receiver.notice.toStdString();
+    // Nothing mangled reached the catalogue.
+    const auto stored = rows(folder);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.count("good.jpg"), 1u);
 }
