@@ -2,7 +2,8 @@
 #   One static library per folder; its include root is src/ so headers read "platform/db/Query.h".
 # vimbrel_add_test(<name> SOURCES ... [DEPS ...] [GUI] [GL] [LABELS ...] [TIMEOUT s])
 #   A GoogleTest binary run by ctest with HOME and the XDG folders pointed at a fresh temporary folder
-#   (tests/support/TestMain.cpp). GUI tests run on Qt's offscreen platform; GL tests under xvfb-run.
+#   (tests/support/TestMain.cpp). GUI tests run on Qt's offscreen platform; GL tests under xvfb-run. Every test
+#   source includes tests/support/QtPrinters.h first, so Qt values print readably when an assertion fails.
 
 set(VIMBREL_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual)
 
@@ -31,6 +32,8 @@ function(vimbrel_add_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # Qt values print readably in every failure message.
+  target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   vimbrel_apply_warnings(${name})
   set(labels ${ARG_LABELS})

@@ -59,7 +59,12 @@ QStringList readUntilShown(QProcess &process)
 // Closes a running probe's main window through the hand-over; the lines it writes until it has ended.
 QStringList quitProbe(QProcess &process)
 {
-    EXPECT_TRUE(SingleInstance().send(InstanceMessage::copyData(QStringLiteral("/quit-probe"))));
+    const bool sent = SingleInstance().send(InstanceMessage::copyData(QStringLiteral("/quit-probe")));
+    EXPECT_TRUE(sent);
+    if (!sent) {
+        // Nothing would close it: end it rather than wait.
+        process.kill();
+    }
     EXPECT_TRUE(process.waitForFinished(kWaitMs));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
@@ -80,6 +85,30 @@ Finished runToEnd(const QStringList &arguments, const QString &folder = {})
     }
     process.start(kProbe, arguments);
     if (!process.waitForFinished(kWaitMs) || process.exitStatus() != QProcess::NormalExit) {
+        return {};
+    }
+    return { process.exitCode(), process.readAllStandardOutput() };
+}
+
+// Runs a later start, which hands its argument over and ends without writing anything. A start that writes has
+// opened a window of its own instead (the instance lock failed): it is ended at once, not waited for.
+Finished handOver(const QStringList &arguments, const QString &folder = {})
+{
+    QProcess process;
+    if (!folder.isEmpty()) {
+        process.setWorkingDirectory(folder);
+    }
+    process.start(kProbe, arguments);
+    if (process.waitForReadyRead(kWaitMs)) {
+        const QByteArray output = process.readAllStandardOutput();
+        process.kill();
+        process.waitForFinished(kWaitMs);
+        return { -1, output };
+    }
+    if (process.state() != QProcess::NotRunning && !process.waitForFinished(kWaitMs)) {
+        return {};
+    }
+    if (process.exitStatus() != QProcess::NormalExit) {
         return {};
     }
     return { process.exitCode(), process.readAllStandardOutput() };
@@ -118,7 +147,7 @@ TEST(Entry, LaterStartsHandTheirArgumentToTheRunningInstance)
         { { QString() }, {} },
     };
     for (const Start &start : starts) {
-        const Finished second = runToEnd(start.arguments, start.workingFolder);
+        const Finished second = handOver(start.arguments, start.workingFolder);
         EXPECT_EQ(second.exitCode, 0);
         EXPECT_TRUE(second.output.isEmpty()) << second.output.constData();
     }
@@ -141,6 +170,14 @@ TEST(Entry, ExactlyOneOfTwoSimultaneousStartsRuns)
         QEventLoop loop;
         QObject::connect(&first, &QProcess::finished, &loop, &QEventLoop::quit);
         QObject::connect(&second, &QProcess::finished, &loop, &QEventLoop::quit);
+        // Both writing means both opened a window: the lock failed, and neither will end by itself.
+        const auto bothRunning = [&] {
+            if (first.bytesAvailable() > 0 && second.bytesAvailable() > 0) {
+                loop.quit();
+            }
+        };
+        QObject::connect(&first, &QProcess::readyReadStandardOutput, &loop, bothRunning);
+        QObject::connect(&second, &QProcess::readyReadStandardOutput, &loop, bothRunning);
         QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit); // only a guard against a hang
         first.start(kProbe, {});
         second.start(kProbe, {});

@@ -2,8 +2,6 @@
 #include "core/Helpers.h"
 #include "platform/registry/Registry.h"
 
-#include "core/QtPrinters.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -2,7 +2,6 @@
 #include "core/MetadataTables.h"
 #include "support/TestEnvironment.h"
 
-#include "core/QtPrinters.h"
 #include <QDir>
 #include <QFile>
 #include <QImage>

@@ -1,7 +1,5 @@
 #include "core/HistoryList.h"
 
-#include "core/QtPrinters.h"
-
 #include <gtest/gtest.h>
 
 namespace {

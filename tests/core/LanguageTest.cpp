@@ -3,7 +3,6 @@
 #include "core/MetadataTables.h"
 #include "support/TestEnvironment.h"
 
-#include "core/QtPrinters.h"
 #include <QFile>
 #include <QLocale>
 

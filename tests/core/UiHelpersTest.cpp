@@ -2,7 +2,6 @@
 #include "core/ExtPopupMenu.h"
 #include "support/TestEnvironment.h"
 
-#include "core/QtPrinters.h"
 #include <QAction>
 #include <QDir>
 #include <QFile>

@@ -29,6 +29,11 @@ struct FilterCase {
     std::vector<std::string> shown;
 };
 
+void PrintTo(const FilterCase &c, std::ostream *out)
+{
+    *out << c.what;
+}
+
 class FilterRule : public ::testing::TestWithParam<FilterCase> {};
 
 std::vector<std::string> filtered(const TFileFilter &filter, TImageFileList &all)

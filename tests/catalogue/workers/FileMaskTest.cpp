@@ -12,6 +12,12 @@ struct MaskCase {
     bool matches;
 };
 
+void PrintTo(const MaskCase &c, std::ostream *out)
+{
+    *out << '"' << c.mask << "\" against \"" << c.name
+         << (c.matches ? "\", expected to match" : "\", expected not to match");
+}
+
 class FileMaskCases : public ::testing::TestWithParam<MaskCase> {};
 
 } // namespace

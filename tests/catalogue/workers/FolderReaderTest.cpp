@@ -328,3 +328,31 @@ TEST_F(FolderReader, NamesThatAreNotUtf8AreLeftOutAndSaidSo)
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored.count("good.jpg"), 1u);
 }
+
+// Whatever stops the folder's rows half-way leaves the catalogue as it was before the visit.
+TEST_F(FolderReader, RefusedRowUndoesTheWholeFolderAndReportsAnError)
+{
+    writeJpeg(QStringLiteral("old.jpg"));
+    read(folder, false);
+    const auto before = rows(folder);
+    ASSERT_EQ(before.size(), 1u);
+
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("old.jpg")));
+    for (const char *name : { "a.jpg", "b.jpg", "c.jpg", "d.jpg" }) {
+        writeJpeg(QString::fromLatin1(name));
+    }
+    // With the old row, the third new row of the folder would make three.
+    catalogue.exec(QStringLiteral("CREATE EXCEPTION TEST_REFUSED 'row refused'"));
+    catalogue.exec(QStringLiteral("CREATE TRIGGER TEST_REFUSE_THIRD FOR FILES BEFORE INSERT AS BEGIN "
+                                  "IF ((SELECT COUNT(*) FROM FILES WHERE CATALOGID = NEW.CATALOGID) >= 3) THEN "
+                                  "EXCEPTION TEST_REFUSED; END"));
+    read(folder, false);
+
+    ASSERT_EQ(receiver.reports, 2);
+    ASSERT_EQ(receiver.errors.size(), 1u);
+    EXPECT_TRUE(receiver.errors[0].contains(QStringLiteral("row refused"))) << receiver.errors[0].toStdString();
+    const auto after = rows(folder);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after.begin()->first, QStringLiteral("old.jpg"));
+    EXPECT_EQ(after.begin()->second.id, before.at("old.jpg").id);
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
 #include <set>
 #include <vector>
@@ -84,6 +85,12 @@ struct KeyCase {
     int key;
     std::vector<std::string> filesAscending;
 };
+
+void PrintTo(const KeyCase &c, std::ostream *out)
+{
+    const char *const names[] = { "name", "type", "dimensions", "size", "date", "rating" };
+    *out << "by " << (c.key >= 0 && c.key < int(std::size(names)) ? names[c.key] : "another key");
+}
 
 class SortByKey : public SortObjectTest, public ::testing::WithParamInterface<KeyCase> {};
 

@@ -98,6 +98,7 @@ TEST_F(QueryTest, NullReadsAsZeroOrEmpty)
         EXPECT_TRUE(q.field(i).isNull()) << i;
         EXPECT_EQ(q.field(i).asInt64(), 0) << i;
         EXPECT_EQ(q.field(i).asDouble(), 0.0) << i;
+        EXPECT_EQ(q.field(i).asDateTime(), 0.0) << i;
         EXPECT_EQ(q.field(i).asString(), QString()) << i;
         EXPECT_TRUE(q.field(i).asBlob().isEmpty()) << i;
     }

@@ -135,6 +135,28 @@ TEST(ImagingReader, ReportsErrorsForMissingEmptyAndCorruptFiles)
     EXPECT_TRUE(error.contains("missing.jpg"));
 }
 
+// The headers of a cut file are whole, so only the missing picture data can give it away.
+TEST(ImagingReader, JpegCutShortAfterItsHeadersIsAnErrorNotAPicture)
+{
+    const QString folder = test::makeTempFolder();
+    for (const bool progressive : { false, true }) {
+        auto spec = test::jpegSpec(512, 512);
+        spec.progressive = progressive;
+        const QByteArray whole = test::makeJpeg(spec);
+        const QString path = folder + (progressive ? "/progressive.jpg" : "/baseline.jpg");
+        ASSERT_TRUE(test::writeFile(path, whole.left(whole.size() * 3 / 4)));
+        SCOPED_TRACE(path.toStdString());
+        imaging::ImageParams params;
+        ASSERT_TRUE(imaging::readParams(path, params));
+        QString error;
+        EXPECT_TRUE(imaging::load(path, &error).isNull());
+        EXPECT_FALSE(error.isEmpty());
+        error.clear();
+        EXPECT_TRUE(imaging::loadThumbnail(path, 100, nullptr, &error).isNull());
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
 TEST(ImagingReader, RefusesPicturesAboveThePixelLimitBeforeDecoding)
 {
     const QString path = test::makeTempFolder() + "/wide.jpg";

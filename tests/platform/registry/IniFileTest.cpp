@@ -1,4 +1,5 @@
 #include "platform/registry/IniFile.h"
+#include "support/SizeLimitedChild.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -145,4 +146,19 @@ TEST(IniFile, FailedSaveLeavesNothingAndReportsIt)
     ini.writeString(u"S", u"k", QStringLiteral("v"));
     EXPECT_FALSE(ini.save());
     EXPECT_FALSE(QFile::exists(ini.fileName()));
+}
+
+TEST(IniFile, SaveCutShortFailsAndLeavesTheOldFileWhole)
+{
+    const QString path = vimbrel::test::makeTempFolder() + QStringLiteral("/options.ini");
+    IniFile ini;
+    ini.setFileName(path);
+    ini.writeString(u"Options", u"Kept", QStringLiteral("old options"));
+    ASSERT_TRUE(ini.save());
+    const QByteArray before = readBytes(path);
+
+    ini.writeString(u"Options", u"Large", QString(100000, QLatin1Char('x')));
+    EXPECT_EQ(vimbrel::test::runUnderFileSizeLimit(before.size() + 4096, [&] { return ini.save(); }),
+        vimbrel::test::ChildResult::False);
+    EXPECT_EQ(readBytes(path), before);
 }

@@ -1,4 +1,5 @@
 #include "platform/registry/Registry.h"
+#include "support/SizeLimitedChild.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -13,12 +14,20 @@
 #include <unistd.h>
 
 using namespace vimbrel::registry;
+using vimbrel::test::ChildResult;
 
 namespace {
 
 QString hiveFile()
 {
     return vimbrel::test::makeTempFolder(QStringLiteral("hive")) + QStringLiteral("/hive.json");
+}
+
+QByteArray fileBytes(const QString &fileName)
+{
+    QFile file(fileName);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
 }
 
 } // namespace
@@ -251,4 +260,21 @@ TEST(Registry, KilledWriterNeverLeavesAHalfWrittenFile)
     const int generation = reg.readInteger(u"Generation");
     EXPECT_GE(generation, 25);
     EXPECT_EQ(reg.valueNames().size(), generation + 1);
+}
+
+// A save that runs out of room (a full disk, a file-size limit) fails and leaves the old file as it was.
+TEST(Registry, SaveCutShortFailsAndLeavesTheOldFileWhole)
+{
+    const QString file = hiveFile();
+    const auto hive = Hive::open(file);
+    Registry reg(hive);
+    ASSERT_TRUE(reg.openKey(u"\\Software\\Kestrane\\Vimbrel", true));
+    reg.writeString(u"Kept", QStringLiteral("old settings"));
+    ASSERT_TRUE(hive->save());
+    const QByteArray before = fileBytes(file);
+
+    reg.writeString(u"Large", QString(100000, QLatin1Char('x')));
+    EXPECT_EQ(
+        vimbrel::test::runUnderFileSizeLimit(before.size() + 4096, [&] { return hive->save(); }), ChildResult::False);
+    EXPECT_EQ(fileBytes(file), before);
 }

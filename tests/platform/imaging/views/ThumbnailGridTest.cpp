@@ -54,6 +54,27 @@ QString colourAt(const QImage &image, const QPoint &point)
     return best;
 }
 
+// Bounding box of the pixels within `area` closest to red.
+QRect redExtent(const QImage &image, const QRect &area)
+{
+    QRect found;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (colourAt(image, { x, y }) == QLatin1String("red")) {
+                found |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return found;
+}
+
+QImage solid(int width, int height, const QColor &colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
 struct CountingDecoder {
     std::shared_ptr<std::atomic<int>> calls = std::make_shared<std::atomic<int>>(0);
     ThumbnailDecoder decoder() const
@@ -130,6 +151,26 @@ TEST(ThumbTransform, TurnsClockwiseThenMirrors)
     }
 }
 
+TEST(DecodeThumbnailFile, FitsTheBoxKeepingProportions)
+{
+    const QString folder = vimbrel::test::makeTempFolder();
+    struct Case {
+        QSize picture;
+        const char *name;
+        QSize expected;
+    };
+    const Case cases[] = {
+        { { 400, 200 }, "wide.png", { 100, 50 } }, { { 200, 400 }, "tall.png", { 50, 100 } },
+        { { 800, 300 }, "wide.jpg", { 100, 38 } }, // shrunk by the decoder first, then fitted
+        { { 60, 30 }, "small.png", { 60, 30 } }, // never enlarged
+    };
+    for (const Case &c : cases) {
+        const QString path = writePicture(
+            folder, QString::fromLatin1(c.name), vimbrel::test::testPattern(c.picture.width(), c.picture.height()));
+        EXPECT_EQ(decodeThumbnailFile(path, QSize(100, 100)).size(), c.expected) << c.name;
+    }
+}
+
 class ThumbnailGridTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -202,6 +243,24 @@ TEST_F(ThumbnailGridTest, DrawsTheRecordsTurnAtPaintTimeAlsoAfterAReload)
     grid.reload(0);
     ASSERT_TRUE(ready.wait(10000));
     expectTurned();
+}
+
+TEST_F(ThumbnailGridTest, PicturesKeepTheirProportionsAlsoWhenTheCellsShrink)
+{
+    grid.appendFile(writePicture(folder, QStringLiteral("wide.png"), solid(400, 200, Qt::red)));
+    grid.appendFile(writePicture(folder, QStringLiteral("tall.png"), solid(200, 400, Qt::red)));
+    showAndWaitForThumbnails();
+    const auto expectShown = [&](const QSize &wide, const QSize &tall) {
+        const QImage image = shot();
+        const QRect area = grid.pictureArea();
+        EXPECT_EQ(redExtent(image, area.translated(grid.visualRect(0).topLeft())).size(), wide);
+        EXPECT_EQ(redExtent(image, area.translated(grid.visualRect(1).topLeft())).size(), tall);
+    };
+    // The default area is the cell less 4 pixels on each side.
+    expectShown({ 92, 46 }, { 46, 92 });
+    // Smaller cells shrink the pictures already decoded.
+    grid.setThumbnailSize(QSize(60, 60));
+    expectShown({ 52, 26 }, { 26, 52 });
 }
 
 TEST_F(ThumbnailGridTest, UnreadableFilesEndTheLoadingWithAMark)
