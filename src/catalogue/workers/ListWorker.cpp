@@ -1,5 +1,7 @@
 #include "catalogue/workers/ListWorker.h"
 
+#include "catalogue/workers/HandOver.h"
+
 #include <QCoreApplication>
 
 #include <exception>
@@ -53,7 +55,9 @@ bool ListWorker::FilterResults()
 void ListWorker::post()
 {
     m_result->SelectName = SelectName;
-    QCoreApplication::postEvent(Target, new TListReportEvent(m_reportType, Ticket, std::move(m_result)));
+    auto *event = new TListReportEvent(m_reportType, Ticket, std::move(m_result));
+    HandOverRelease(event);
+    QCoreApplication::postEvent(Target, event);
 }
 
 void ListWorker::Report()

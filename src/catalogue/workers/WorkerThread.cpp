@@ -1,4 +1,5 @@
 #include "catalogue/workers/WorkerThread.h"
+#include "catalogue/workers/HandOver.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -11,10 +12,8 @@
 
 namespace vimbrel::workers {
 
-namespace {
-
-// Qt is not built with ThreadSanitizer, so the hand-over of a posted event through Qt's queue is invisible to
-// it; these annotations tell it that the posting thread's writes happen before the event is handled.
+// Qt is not built with ThreadSanitizer, so the hand-over of a posted event through Qt's queue is invisible to it;
+// these annotations tell it that the posting thread's writes happen before the event is handled.
 #if defined(__SANITIZE_THREAD__)
 #define VIMBREL_TSAN 1
 #elif defined(__has_feature)
@@ -25,22 +24,24 @@ namespace {
 #ifdef VIMBREL_TSAN
 extern "C" void __tsan_acquire(void *addr);
 extern "C" void __tsan_release(void *addr);
-void handOverRelease(void *addr)
+void HandOverRelease(void *addr)
 {
     __tsan_release(addr);
 }
-void handOverAcquire(void *addr)
+void HandOverAcquire(void *addr)
 {
     __tsan_acquire(addr);
 }
 #else
-void handOverRelease(void *)
+void HandOverRelease(void *)
 {
 }
-void handOverAcquire(void *)
+void HandOverAcquire(void *)
 {
 }
 #endif
+
+namespace {
 
 const QEvent::Type kServeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
@@ -98,12 +99,12 @@ public:
     void wake()
     {
         auto *event = new QEvent(kServeEvent);
-        handOverRelease(this);
+        HandOverRelease(this);
         QCoreApplication::postEvent(this, event);
     }
     bool event(QEvent *event) override
     {
-        handOverAcquire(this);
+        HandOverAcquire(this);
         if (event->type() != kServeEvent) {
             return QObject::event(event);
         }

@@ -1,5 +1,6 @@
 #include "mainwindow/browse/BrowsingState.h"
 
+#include "catalogue/workers/HandOver.h"
 #include "catalogue/workers/ListWorker.h"
 #include "mainwindow/browse/SaveChangedRecords.h"
 
@@ -133,6 +134,7 @@ bool TBrowsingState::event(QEvent *event)
         return QObject::event(event);
     }
     auto *report = static_cast<TListReportEvent *>(event);
+    vimbrel::workers::HandOverAcquire(report);
     if (!m_worker || report->Ticket != m_ticket || !report->Result) {
         // A stopped worker's report: its records go with the event.
         return true;
