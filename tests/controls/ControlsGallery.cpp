@@ -1,6 +1,9 @@
-// Renders the property grid with each in-place editor open, and the date and time picker, under the dark skin
-// and without it, into PNG files for looking at. Usage: vimbrel_controls_gallery <output folder>
+// Renders the property grid with each in-place editor open with the date and time picker, and the track bars,
+// spin bars and compass dials, under the dark skin and without it, into PNG files for looking at.
+// Usage: vimbrel_controls_gallery <output folder>
+#include "controls/Compass.h"
 #include "controls/PropertyRows.h"
+#include "controls/SpinBar.h"
 #include "controls/VXPropertyEditor.h"
 #include "controls/exDateTimePicker.h"
 #include "platform/skin/SkinManager.h"
@@ -9,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QGridLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -78,6 +83,104 @@ QImage sheet(const QByteArray &rows, bool skinned)
     return result;
 }
 
+// The track bar, spin bar and compass dial in the settings the editor's tools give them.
+QImage controlsPage()
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Controls"));
+    auto *layout = new QGridLayout(&window);
+    const auto label = [&](const QString &text, int row) { layout->addWidget(new QLabel(text), row, 0); };
+
+    label(QStringLiteral("Own colours"), 0);
+    auto *plain = new TEnTrackBar;
+    plain->SetDefaultPaint(true);
+    plain->SetPosition(3);
+    plain->setFixedSize(200, 40);
+    layout->addWidget(plain, 0, 1);
+
+    label(QStringLiteral("Skinned, box ticks"), 1);
+    auto *boxed = new TEnTrackBar;
+    boxed->SetThumbStyle(tsBox);
+    boxed->SetMax(6);
+    boxed->SetMin(1);
+    boxed->SetPosition(2);
+    boxed->SetThumbBarWidth(8);
+    boxed->SetThumbBarHeight(18);
+    boxed->SetTickWidth(3);
+    boxed->SetTrackWidth(6);
+    boxed->SetThumbBarSection(QStringLiteral("PANEL"));
+    boxed->setFixedSize(200, 40);
+    layout->addWidget(boxed, 1, 1);
+
+    const struct {
+        const char *name;
+        int min;
+        int max;
+        int position;
+        int frequency;
+    } spins[]
+        = { { "Brightness", -255, 255, 40, 25 }, { "Saturation", -100, 100, -30, 10 }, { "Amount", 0, 100, 75, 10 } };
+    int row = 2;
+    for (const auto &spin : spins) {
+        label(QString::fromLatin1(spin.name), row);
+        auto *bar = new TsSpinBar;
+        bar->SetSpinEditWidth(50);
+        bar->SetMin(spin.min);
+        bar->SetMax(spin.max);
+        bar->TrackBar()->SetFrequency(spin.frequency);
+        bar->TrackBar()->SetThumbBarHeight(16);
+        bar->SetPosition(spin.position);
+        bar->setFixedWidth(190);
+        layout->addWidget(bar, row++, 1);
+    }
+
+    auto *vertical = new TEnTrackBar;
+    vertical->setFixedSize(40, 150);
+    vertical->SetPosition(7);
+    layout->addWidget(vertical, 0, 2, row, 1);
+
+    label(QStringLiteral("Angles"), row);
+    auto *dials = new QWidget;
+    auto *dialRow = new QHBoxLayout(dials);
+    auto *blur = new TCompass;
+    blur->setFixedSize(57, 57);
+    blur->SetPosition(30);
+    auto *rotate = new TCompass;
+    rotate->setFixedSize(65, 65);
+    rotate->SetInverted(true);
+    rotate->SetShowTicks(true);
+    rotate->SetFrequency(45);
+    rotate->SetShift(90);
+    rotate->SetPosition(120);
+    auto *straight = new TCompass;
+    straight->setFixedSize(70, 50);
+    straight->SetShape(csWedge);
+    straight->SetWedgeAngle(90);
+    straight->SetCompassSize(csCustom);
+    straight->SetCompassWidth(100);
+    straight->SetHorizPos(hpCustom);
+    straight->SetVertPos(vpCustom);
+    straight->SetCenterX(35);
+    straight->SetCenterY(50);
+    straight->SetInverted(true);
+    straight->SetShowTicks(true);
+    straight->SetFrequency(15);
+    straight->SetShift(135);
+    straight->SetPosition(45);
+    for (TCompass *dial : { blur, rotate, straight }) {
+        dial->SetColor(window.palette().color(QPalette::Window));
+        dialRow->addWidget(dial);
+    }
+    dialRow->addStretch();
+    layout->addWidget(dials, row, 1, 1, 2);
+
+    window.resize(360, 330);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    return window.grab().toImage();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -96,8 +199,10 @@ int main(int argc, char **argv)
     const QByteArray rows = file.readAll();
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     sheet(rows, false).save(folder + QStringLiteral("/grid-plain.png"));
+    controlsPage().save(folder + QStringLiteral("/controls-plain.png"));
     vimbrel::skin::SkinManager manager;
     manager.setActive(true);
     sheet(rows, true).save(folder + QStringLiteral("/grid-skinned.png"));
+    controlsPage().save(folder + QStringLiteral("/controls-skinned.png"));
     return 0;
 }
