@@ -305,7 +305,7 @@ void TEnTrackBar::PaintControl(QImage &picture)
         const QColor back = hasFocus() ? skin::shadeColor(m_backColor, 10) : m_backColor;
         painter.setPen(skin::shadeColor(m_backColor, -25));
         painter.setBrush(back);
-        painter.drawRect(picture.rect().adjusted(0, 0, -1, -1));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
         painter.setPen(skin::shadeColor(m_trackColor, -25));
         painter.setBrush(m_trackColor);
         painter.drawRect(track.adjusted(0, 0, -1, -1));

@@ -24,7 +24,11 @@ void TVXSkinedControl::paintEvent(QPaintEvent *event)
     m_painting = true;
     const QRect client = contentsRect();
     if (!client.isEmpty()) {
-        QImage picture(client.size(), QImage::Format_RGB32);
+        // Drawn at the screen's pixel ratio, so the control stays sharp on a high-density screen.
+        const qreal ratio = devicePixelRatioF();
+        QImage picture(client.size() * ratio, QImage::Format_RGB32);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Color());
         PaintControl(picture);
         QPainter painter(this);
         painter.drawImage(client.topLeft(), picture);
@@ -46,7 +50,7 @@ void TVXSkinedControl::PaintBackground(QImage &picture, QPoint source)
         return;
     }
     QPainter painter(&picture);
-    painter.drawImage(QPoint(0, 0), background, QRect(source, picture.size()));
+    painter.drawImage(QPoint(0, 0), background, QRect(source, picture.deviceIndependentSize().toSize()));
 }
 
 } // namespace vimbrel::controls
