@@ -19,7 +19,7 @@ namespace {
 
 const LangTextTable kTexts {
     { kLangStrings, 16, QStringLiteral("s") },
-    { kLangStrings, 2600, QStringLiteral("%d file(s) could not be copied or moved. The first error:\n%s") },
+    { kLangStrings, 2600, QStringLiteral("%d file(s) could not be copied or moved. The first error: %s") },
     { kLangCaptions, 68, QStringLiteral("Copying...") },
     { kLangCaptions, 69, QStringLiteral("Cancel") },
     { kLangCaptions, 70, QStringLiteral("Hide Details") },
@@ -368,7 +368,7 @@ void TdrkCopyForm::WorkerFinished()
     m_firstFailure = result.FirstFailure;
     if (m_failedCount > 0) {
         QString text = GetLangText(
-            kLangStrings, 2600, QStringLiteral("%d file(s) could not be copied or moved. The first error:\n%s"));
+            kLangStrings, 2600, QStringLiteral("%d file(s) could not be copied or moved. The first error: %s"));
         text.replace(QStringLiteral("%d"), QString::number(m_failedCount));
         text.replace(QStringLiteral("%s"), m_firstFailure);
         vimbrel::skin::showMessage(this, QMessageBox::Warning, text);

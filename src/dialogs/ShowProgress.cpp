@@ -14,7 +14,7 @@
 namespace {
 
 const LangTextTable kTexts {
-    { kLangStrings, 2601, QStringLiteral("The work stopped with an error:\n%s") },
+    { kLangStrings, 2601, QStringLiteral("The work stopped with an error: %s") },
 };
 
 } // namespace
@@ -117,7 +117,7 @@ void TfrmProgress::ReportError(const QString &error)
     if (error.isEmpty()) {
         return;
     }
-    QString text = GetLangText(kLangStrings, 2601, QStringLiteral("The work stopped with an error:\n%s"));
+    QString text = GetLangText(kLangStrings, 2601, QStringLiteral("The work stopped with an error: %s"));
     text.replace(QStringLiteral("%s"), error);
     vimbrel::skin::showMessage(this, QMessageBox::Critical, text);
 }
