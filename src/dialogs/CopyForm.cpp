@@ -294,10 +294,11 @@ void TdrkCopyForm::StartFile(const QString &path, std::int64_t size)
     m_fileCopied = 0;
 }
 
-void TdrkCopyForm::AddProgress(std::int64_t bytes)
+void TdrkCopyForm::AddProgress(std::int64_t bytes, int blocks)
 {
     m_fileCopied += bytes;
-    if (++m_refreshCount >= kRefreshEvery) {
+    m_refreshCount += blocks;
+    if (m_refreshCount >= kRefreshEvery) {
         m_refreshCount = 0;
         Refresh();
     }

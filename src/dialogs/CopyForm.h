@@ -100,7 +100,7 @@ private:
 
     bool GetDestName(const QString &source, QString &destination) override;
     void StartFile(const QString &path, std::int64_t size) override;
-    void AddProgress(std::int64_t bytes) override;
+    void AddProgress(std::int64_t bytes, int blocks) override;
     std::uint8_t ResolveConflict(QString &destination, const QString &source, QString &failure) override;
     void WorkerDone() override;
 

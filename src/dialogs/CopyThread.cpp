@@ -30,6 +30,7 @@ TCopyThread::TCopyThread(ICopyHost &host, TCopyList list, QString destFolder, vi
     , m_list(std::move(list))
     , m_destFolder(std::move(destFolder))
     , m_writer(std::move(writer))
+    , m_mainThread(std::make_unique<QObject>())
 {
 }
 
@@ -43,6 +44,26 @@ void TCopyThread::Fail(const QString &reason)
 {
     if (m_result.Failures++ == 0) {
         m_result.FirstFailure = reason;
+    }
+}
+
+void TCopyThread::ReportBlock(std::int64_t bytes)
+{
+    m_pendingBytes.fetch_add(bytes);
+    m_pendingBlocks.fetch_add(1);
+    if (!m_reportPosted.exchange(true)) {
+        QMetaObject::invokeMethod(
+            m_mainThread.get(), [this] { FlushProgress(); }, Qt::QueuedConnection);
+    }
+}
+
+void TCopyThread::FlushProgress()
+{
+    m_reportPosted.store(false);
+    const int blocks = m_pendingBlocks.exchange(0);
+    const std::int64_t bytes = m_pendingBytes.exchange(0);
+    if (blocks > 0) {
+        m_host.AddProgress(bytes, blocks);
     }
 }
 
@@ -69,7 +90,10 @@ void TCopyThread::Execute()
     }
     m_result.Cancelled = Terminated();
     m_result.Remaining = m_list.mid(i);
-    Synchronize([this] { m_host.WorkerDone(); });
+    Synchronize([this] {
+        FlushProgress();
+        m_host.WorkerDone();
+    });
 }
 
 TCopyThread::Step TCopyThread::CopyEntry(const TCopyEntry &entry)
@@ -117,9 +141,15 @@ TCopyThread::Step TCopyThread::CopyEntry(const TCopyEntry &entry)
 
     TransferRequest request { source, destination, entry.Item.IsMove, replace };
     const TransferResult result = TransferFile(
-        request, [&](std::int64_t size) { Synchronize([&] { m_host.StartFile(source, size); }); },
+        request,
+        [&](std::int64_t size) {
+            Synchronize([&] {
+                FlushProgress();
+                m_host.StartFile(source, size);
+            });
+        },
         [&](std::int64_t bytes) {
-            Synchronize([&] { m_host.AddProgress(bytes); });
+            ReportBlock(bytes);
             return !Terminated();
         },
         m_writer);

@@ -4,10 +4,13 @@
 #include "dialogs/FileTransfer.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 
 // One entry of a copy run: copy or move, and the catalogue folder id the program clipboard keeps with it (the
 // engine neither sets nor reads it).
@@ -44,7 +47,9 @@ public:
     // The destination of a source when the window has a handler for it; false to use the destination folder.
     virtual bool GetDestName(const QString &source, QString &destination) = 0;
     virtual void StartFile(const QString &path, std::int64_t size) = 0;
-    virtual void AddProgress(std::int64_t bytes) = 0;
+    // The blocks written since the last report and their bytes. Posted without waiting (the copy does not stop
+    // for the display); all of a file's blocks are reported before the next file starts and before WorkerDone.
+    virtual void AddProgress(std::int64_t bytes, int blocks) = 0;
     // kConflictCopy or kConflictSkip; may change destination (to a name it has reserved) or cancel the run. A
     // skip with failure set counts as a failed entry.
     virtual std::uint8_t ResolveConflict(QString &destination, const QString &source, QString &failure) = 0;
@@ -83,10 +88,19 @@ private:
     // Copies or moves one entry; says whether the run goes on, or stops with this entry left or done.
     Step CopyEntry(const TCopyEntry &entry);
     void Fail(const QString &reason);
+    // Worker thread: counts a block and makes sure a report is on its way to the main thread.
+    void ReportBlock(std::int64_t bytes);
+    // Main thread: hands the blocks counted so far to the host.
+    void FlushProgress();
 
     ICopyHost &m_host;
     TCopyList m_list;
     QString m_destFolder;
     vimbrel::dialogs::BlockWriter m_writer;
     TCopyResult m_result;
+    std::atomic<std::int64_t> m_pendingBytes { 0 };
+    std::atomic<int> m_pendingBlocks { 0 };
+    std::atomic<bool> m_reportPosted { false };
+    // Lives on the main thread; block reports are posted to it and dropped with it.
+    std::unique_ptr<QObject> m_mainThread;
 };

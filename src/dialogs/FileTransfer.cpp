@@ -149,6 +149,8 @@ private:
     bool m_committed = false;
 };
 
+constexpr std::int64_t kWriteBackEvery = 8 << 20;
+
 TransferResult failed(const QString &what, int error)
 {
     return { TransferStatus::Failed, what + QStringLiteral(": ") + errnoText(error) };
@@ -245,6 +247,8 @@ TransferResult TransferFile(const TransferRequest &request, const std::function<
 
     started(sourceStat.st_size);
     const std::unique_ptr<char[]> buffer(new char[kCopyBlockSize]);
+    std::int64_t written = 0;
+    std::int64_t flushed = 0;
     for (;;) {
         const std::int64_t n = readBlock(in.get(), buffer.get(), kCopyBlockSize);
         if (n < 0) {
@@ -252,6 +256,12 @@ TransferResult TransferFile(const TransferRequest &request, const std::function<
         }
         if (n > 0 && !writeBlock(writer, out.fd(), buffer.get(), n)) {
             return failed(request.destination, errno);
+        }
+        written += n;
+        // Writing back as the copy goes keeps the final sync short and the page cache from filling up.
+        if (written - flushed >= kWriteBackEvery) {
+            ::sync_file_range(out.fd(), flushed, written - flushed, SYNC_FILE_RANGE_WRITE);
+            flushed = written;
         }
         const bool complete = n < kCopyBlockSize;
         const bool goOn = block(n);

@@ -32,18 +32,16 @@ namespace {
 class RecordingHost : public ICopyHost {
 public:
     std::uint8_t mode = kOverwriteSkip;
-    std::vector<std::int64_t> blocks;
-    std::function<void()> afterBlock;
+    std::int64_t bytes = 0;
+    int blocks = 0;
     bool done = false;
 
     bool GetDestName(const QString &, QString &) override { return false; }
     void StartFile(const QString &, std::int64_t) override {}
-    void AddProgress(std::int64_t bytes) override
+    void AddProgress(std::int64_t reported, int count) override
     {
-        blocks.push_back(bytes);
-        if (afterBlock) {
-            afterBlock();
-        }
+        bytes += reported;
+        blocks += count;
     }
     std::uint8_t ResolveConflict(QString &destination, const QString &source, QString &failure) override
     {
@@ -173,7 +171,8 @@ TEST(TransferFile, AMoveWithinOneFileSystemIsARenameKeepingInodeTimeAndMode)
     EXPECT_EQ(after.inode, before.inode);
     EXPECT_EQ(after.mtimeNs, before.mtimeNs);
     EXPECT_EQ(after.mode, 0604u);
-    EXPECT_EQ(host.blocks, (std::vector<std::int64_t> { 100000 }));
+    EXPECT_EQ(host.bytes, 100000);
+    EXPECT_EQ(host.blocks, 1);
 }
 
 TEST(CopyThread, AWriteFailureMidFileKeepsTheOldDestinationAndTheSourceAndTheRunGoesOn)
@@ -257,15 +256,18 @@ TEST(CopyThread, CancelMidMoveDropsThePartialCopyAndKeepsTheSourceAndTheEntriesN
     const QString target = other.available() ? other.path() + QLatin1Char('/') : out;
     RecordingHost host;
     TCopyThread *running = nullptr;
-    host.afterBlock = [&] {
-        if (host.blocks.size() == 4) {
+    // Cancel is pressed while the third block of the big file is written.
+    int writes = 0;
+    const BlockWriter cancellingWriter = [&](int fd, const char *data, std::int64_t size) -> std::int64_t {
+        if (++writes == 4) {
             running->Terminate();
         }
+        return ::write(fd, data, static_cast<size_t>(size));
     };
     const bool move = other.available();
     const TCopyList list { entry(folder + "/small.jpg", move), entry(folder + "/big.jpg", move),
         entry(folder + "/last.jpg", move) };
-    const TCopyResult result = runCopy(host, list, target, SystemBlockWriter(), &running);
+    const TCopyResult result = runCopy(host, list, target, cancellingWriter, &running);
 
     EXPECT_TRUE(result.Cancelled);
     EXPECT_EQ(pathsOf(result.Done), QStringList(folder + "/small.jpg"));

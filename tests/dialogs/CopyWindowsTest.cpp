@@ -233,12 +233,29 @@ TEST(CopyForm, TheCloseBoxCancelsMidFileAndTheWindowStaysUntilTheWorkerHasStoppe
     ASSERT_TRUE(writeFile(sources[1], 40 * 49152, 2));
     ASSERT_TRUE(writeFile(sources[2], 100, 3));
     CopyWindows windows;
-    // The first refresh comes on the fifteenth block report, inside the big file.
+    // The copy waits in the twentieth block of the big file until the window has been asked to close, which
+    // happens at the first refresh of the display (after fifteen blocks).
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool closeAsked = false;
+    int writes = 0;
+    windows.copy.SetBlockWriter([&](int fd, const char *data, std::int64_t size) -> std::int64_t {
+        if (++writes == 21) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return closeAsked; });
+        }
+        return ::write(fd, data, static_cast<size_t>(size));
+    });
     bool stillShown = false;
     QObject::connect(windows.copy.gAllFiles, &QProgressBar::valueChanged, &windows.copy, [&](int value) {
-        if (value > 0 && !stillShown) {
+        if (value > 0 && !closeAsked) {
             windows.copy.close();
             stillShown = windows.copy.isVisible();
+            {
+                std::lock_guard lock(mutex);
+                closeAsked = true;
+            }
+            changed.notify_all();
         }
     });
     EXPECT_EQ(windows.run(sources, out), mrCancel);
