@@ -317,7 +317,8 @@ void TdrkCopyForm::Refresh()
         lblCopySpeed->setText(FormatFileSize(figures.Speed) + QLatin1Char('/') + m_secondsUnit);
     }
     if (figures.LeftMs >= 0) {
-        lblTimeLeft->setText(FormatDuration(figures.LeftMs));
+        // Up to the next second: a run with something left never says 0:00:00.
+        lblTimeLeft->setText(FormatDuration((figures.LeftMs + 999) / 1000 * 1000));
         lblTimeLeft1->setText(lblTimeLeft->text());
     }
 }
