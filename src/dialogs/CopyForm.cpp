@@ -229,6 +229,7 @@ void TdrkCopyForm::FormShow()
     }
     setElided(lblToCatalog, CopyDestFolder);
     lblAllSize->setText(FormatFileSize(m_total));
+    lblCopySpeed->setText(FormatFileSize(0) + QLatin1Char('/') + m_secondsUnit);
     for (QLabel *l : { lblFileName, lblFileName1, lblFromCatalog, lblFileSize, lblCopySize, lblCopyAllSize, lblTimeLeft,
              lblTimeLeft1, lblTimePassed }) {
         l->clear();

@@ -258,9 +258,14 @@ TransferResult TransferFile(const TransferRequest &request, const std::function<
             return failed(request.destination, errno);
         }
         written += n;
-        // Writing back as the copy goes keeps the final sync short and the page cache from filling up.
+        // Writing back as the copy goes keeps the final sync short, and waiting for the range before the last
+        // keeps a big file from filling the page cache with dirty pages.
         if (written - flushed >= kWriteBackEvery) {
             ::sync_file_range(out.fd(), flushed, written - flushed, SYNC_FILE_RANGE_WRITE);
+            if (flushed >= kWriteBackEvery) {
+                ::sync_file_range(out.fd(), flushed - kWriteBackEvery, kWriteBackEvery,
+                    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+            }
             flushed = written;
         }
         const bool complete = n < kCopyBlockSize;
