@@ -5,7 +5,16 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <exception>
+
+namespace {
+
+// Complete copies are synced together once this many wait, or this many bytes.
+constexpr size_t kWaitingFiles = 16;
+constexpr std::int64_t kWaitingBytes = 64 << 20;
+
+} // namespace
 
 std::uint8_t ApplyConflictAnswer(std::uint8_t answer, QString &destination, const QString &source, QString &failure)
 {
@@ -69,13 +78,14 @@ void TCopyThread::FlushProgress()
 
 void TCopyThread::Execute()
 {
+    m_destinations.assign(static_cast<size_t>(m_list.size()), QString());
     qsizetype i = 0;
     try {
         for (; i < m_list.size(); ++i) {
             if (Terminated()) {
                 break;
             }
-            const Step step = CopyEntry(m_list[i]);
+            const Step step = CopyEntry(i);
             if (step == Step::StopAfter) {
                 ++i;
             }
@@ -88,6 +98,14 @@ void TCopyThread::Execute()
         Fail(ExceptionText(std::current_exception()));
         ++i;
     }
+    // Complete copies are put in place whatever ended the run.
+    CommitWaiting();
+    for (qsizetype k = 0; k < i; ++k) {
+        if (!m_destinations[static_cast<size_t>(k)].isEmpty()) {
+            m_result.Done.append(m_list[k]);
+            m_result.DestList.append(m_destinations[static_cast<size_t>(k)]);
+        }
+    }
     m_result.Cancelled = Terminated();
     m_result.Remaining = m_list.mid(i);
     Synchronize([this] {
@@ -96,15 +114,46 @@ void TCopyThread::Execute()
     });
 }
 
-TCopyThread::Step TCopyThread::CopyEntry(const TCopyEntry &entry)
+void TCopyThread::CommitWaiting()
+{
+    for (Waiting &waiting : m_waiting) {
+        const vimbrel::dialogs::TransferResult result = vimbrel::dialogs::CommitCopy(waiting.copy);
+        if (result.status == vimbrel::dialogs::TransferStatus::Done) {
+            m_destinations[static_cast<size_t>(waiting.index)] = waiting.destination;
+            if (!result.error.isEmpty()) {
+                Fail(result.error);
+            }
+            continue;
+        }
+        if (waiting.reserved) {
+            QFile::remove(waiting.destination);
+        }
+        Fail(result.error);
+    }
+    m_waiting.clear();
+    m_waitingBytes = 0;
+}
+
+bool TCopyThread::IsWaiting(const QString &path) const
+{
+    return std::any_of(
+        m_waiting.begin(), m_waiting.end(), [&](const Waiting &waiting) { return waiting.destination == path; });
+}
+
+TCopyThread::Step TCopyThread::CopyEntry(qsizetype index)
 {
     using namespace vimbrel::dialogs;
+    const TCopyEntry &entry = m_list[index];
     const QString &source = entry.Path;
     QString destination;
     bool named = false;
     Synchronize([&] { named = m_host.GetDestName(source, destination); });
     if (!named) {
         destination = m_destFolder + QFileInfo(source).fileName();
+    }
+    // A copy still waiting to be put in place may be what this entry reads or would collide with.
+    if (IsWaiting(source) || IsWaiting(destination)) {
+        CommitWaiting();
     }
     if (!PathExists(source)) {
         return Step::Next;
@@ -140,23 +189,33 @@ TCopyThread::Step TCopyThread::CopyEntry(const TCopyEntry &entry)
     }
 
     TransferRequest request { source, destination, entry.Item.IsMove, replace };
+    PendingCopy pending;
+    std::int64_t size = 0;
     const TransferResult result = TransferFile(
         request,
-        [&](std::int64_t size) {
+        [&](std::int64_t fileSize) {
+            size = fileSize;
             Synchronize([&] {
                 FlushProgress();
-                m_host.StartFile(source, size);
+                m_host.StartFile(source, fileSize);
             });
         },
         [&](std::int64_t bytes) {
             ReportBlock(bytes);
             return !Terminated();
         },
-        m_writer);
+        m_writer, &pending);
     switch (result.status) {
     case TransferStatus::Done:
-        m_result.Done.append(entry);
-        m_result.DestList.append(destination);
+        if (pending.isEmpty()) {
+            m_destinations[static_cast<size_t>(index)] = destination;
+        } else {
+            m_waiting.push_back({ index, destination, reserved, std::move(pending) });
+            m_waitingBytes += size;
+            if (m_waiting.size() >= kWaitingFiles || m_waitingBytes >= kWaitingBytes) {
+                CommitWaiting();
+            }
+        }
         if (!result.error.isEmpty()) {
             Fail(result.error);
         }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // One entry of a copy run: copy or move, and the catalogue folder id the program clipboard keeps with it (the
 // engine neither sets nor reads it).
@@ -69,7 +70,9 @@ struct TCopyResult {
 
 // The copy worker: takes the entries in order, asks its host about each existing destination, copies or moves
 // each file block by block and reports each file and block to the host. A cancel (Terminate) is noticed after a
-// conflict call and after each block. A failing entry is counted and the run goes on with the next one.
+// conflict call and after each block. A failing entry is counted and the run goes on with the next one. Complete
+// copies are synced and put in place a few at a time (each only after its own sync), and always before the run
+// ends, a cancelled run included.
 class TCopyThread : public vimbrel::workers::WorkerThread {
 public:
     // Main thread. destFolder ends with "/"; it names each destination unless the host's GetDestName does.
@@ -86,7 +89,10 @@ protected:
 private:
     enum class Step { Next, StopBefore, StopAfter };
     // Copies or moves one entry; says whether the run goes on, or stops with this entry left or done.
-    Step CopyEntry(const TCopyEntry &entry);
+    Step CopyEntry(qsizetype index);
+    // Syncs the complete copies that wait and puts them in place, in order.
+    void CommitWaiting();
+    bool IsWaiting(const QString &destination) const;
     void Fail(const QString &reason);
     // Worker thread: counts a block and makes sure a report is on its way to the main thread.
     void ReportBlock(std::int64_t bytes);
@@ -98,6 +104,16 @@ private:
     QString m_destFolder;
     vimbrel::dialogs::BlockWriter m_writer;
     TCopyResult m_result;
+    // Per entry of m_list, where it was put once it is in place.
+    std::vector<QString> m_destinations;
+    struct Waiting {
+        qsizetype index;
+        QString destination;
+        bool reserved;
+        vimbrel::dialogs::PendingCopy copy;
+    };
+    std::vector<Waiting> m_waiting;
+    std::int64_t m_waitingBytes = 0;
     std::atomic<std::int64_t> m_pendingBytes { 0 };
     std::atomic<int> m_pendingBlocks { 0 };
     std::atomic<bool> m_reportPosted { false };

@@ -158,6 +158,25 @@ TransferResult failed(const QString &what, int error)
 
 } // namespace
 
+struct PendingCopy::File {
+    explicit File(QByteArray pattern)
+        : temporary(std::move(pattern))
+    {
+    }
+    TemporaryFile temporary;
+    QByteArray source;
+    QByteArray destination;
+    QString sourceName;
+    QString destinationName;
+    bool move = false;
+    bool replace = false;
+};
+
+PendingCopy::PendingCopy() = default;
+PendingCopy::~PendingCopy() = default;
+PendingCopy::PendingCopy(PendingCopy &&other) noexcept = default;
+PendingCopy &PendingCopy::operator=(PendingCopy &&other) noexcept = default;
+
 BlockWriter SystemBlockWriter()
 {
     return [](int fd, const char *data, std::int64_t size) -> std::int64_t {
@@ -207,7 +226,7 @@ QString MakeFreeName(const QString &path, QString *error)
 }
 
 TransferResult TransferFile(const TransferRequest &request, const std::function<void(std::int64_t size)> &started,
-    const std::function<bool(std::int64_t bytes)> &block, const BlockWriter &writer)
+    const std::function<bool(std::int64_t bytes)> &block, const BlockWriter &writer, PendingCopy *pending)
 {
     const QByteArray source = QFile::encodeName(request.source);
     const QByteArray destination = QFile::encodeName(request.destination);
@@ -240,7 +259,9 @@ TransferResult TransferFile(const TransferRequest &request, const std::function<
     ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
     const qsizetype slash = destination.lastIndexOf('/');
-    TemporaryFile out((slash >= 0 ? destination.left(slash + 1) : QByteArray()) + ".vimbrel-copy-XXXXXX");
+    auto file = std::make_unique<PendingCopy::File>(
+        (slash >= 0 ? destination.left(slash + 1) : QByteArray()) + ".vimbrel-copy-XXXXXX");
+    TemporaryFile &out = file->temporary;
     if (out.fd() < 0) {
         return failed(request.destination, errno);
     }
@@ -279,12 +300,38 @@ TransferResult TransferFile(const TransferRequest &request, const std::function<
     }
 
     const struct timespec times[2] = { sourceStat.st_atim, sourceStat.st_mtim };
-    if (::fchmod(out.fd(), sourceStat.st_mode & 0777) != 0 || ::futimens(out.fd(), times) != 0 || ::fsync(out.fd()) != 0
-        || !out.close() || !out.commit(destination, request.replace)) {
+    if (::fchmod(out.fd(), sourceStat.st_mode & 0777) != 0 || ::futimens(out.fd(), times) != 0) {
         return failed(request.destination, errno);
     }
-    if (request.move && ::unlink(source.constData()) != 0) {
-        return { TransferStatus::Done, request.source + QStringLiteral(": ") + errnoText(errno) };
+    file->source = source;
+    file->destination = destination;
+    file->sourceName = request.source;
+    file->destinationName = request.destination;
+    file->move = request.move;
+    file->replace = request.replace;
+    PendingCopy local;
+    PendingCopy &target = pending ? *pending : local;
+    target.m_file = std::move(file);
+    if (pending) {
+        // The sync that follows later finds most of the file on the disk already.
+        ::sync_file_range(target.m_file->temporary.fd(), flushed, 0, SYNC_FILE_RANGE_WRITE);
+        return { TransferStatus::Done, {} };
+    }
+    return CommitCopy(local);
+}
+
+TransferResult CommitCopy(PendingCopy &pending)
+{
+    if (!pending.m_file) {
+        return { TransferStatus::Failed, QStringLiteral("nothing to commit") };
+    }
+    const std::unique_ptr<PendingCopy::File> file = std::move(pending.m_file);
+    TemporaryFile &out = file->temporary;
+    if (::fsync(out.fd()) != 0 || !out.close() || !out.commit(file->destination, file->replace)) {
+        return failed(file->destinationName, errno);
+    }
+    if (file->move && ::unlink(file->source.constData()) != 0) {
+        return { TransferStatus::Done, file->sourceName + QStringLiteral(": ") + errnoText(errno) };
     }
     return { TransferStatus::Done, {} };
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace vimbrel::dialogs {
 
@@ -48,6 +49,26 @@ struct TransferRequest {
     bool replace = false;
 };
 
+// A complete copy in its temporary file beside the destination, waiting to be synced and renamed into place by
+// CommitCopy. Dropping it removes the temporary file. Copies waiting together are synced at less cost than one
+// by one.
+class PendingCopy {
+public:
+    PendingCopy();
+    ~PendingCopy();
+    PendingCopy(PendingCopy &&other) noexcept;
+    PendingCopy &operator=(PendingCopy &&other) noexcept;
+
+    bool isEmpty() const { return !m_file; }
+
+private:
+    friend TransferResult TransferFile(const TransferRequest &, const std::function<void(std::int64_t)> &,
+        const std::function<bool(std::int64_t)> &, const BlockWriter &, PendingCopy *);
+    friend TransferResult CommitCopy(PendingCopy &pending);
+    struct File;
+    std::unique_ptr<File> m_file;
+};
+
 // Copies or moves one file. A move within one file system is a rename (inode, times and mode kept). A copy goes
 // block by block into a temporary file beside the destination, takes the source's mode and times, is synced and
 // then renamed over the destination, so an existing destination stays whole until the new one is complete; a
@@ -55,7 +76,13 @@ struct TransferRequest {
 // source. started runs once the size is known; block runs after each block is written (a rename reports the whole
 // size as one block) and returns false to stop. A stop after the last block still completes the file. Any thread;
 // the callbacks run on it.
+// With pending, a complete copy stops before the sync: it comes back as Done with pending holding it, and only
+// CommitCopy puts it in place (a rename is done at once and leaves pending empty).
 TransferResult TransferFile(const TransferRequest &request, const std::function<void(std::int64_t size)> &started,
-    const std::function<bool(std::int64_t bytes)> &block, const BlockWriter &writer);
+    const std::function<bool(std::int64_t bytes)> &block, const BlockWriter &writer, PendingCopy *pending = nullptr);
+
+// Syncs a pending copy, renames it over its destination and, for a move, removes the source. Done (with error
+// set when a moved source could not be removed) or Failed; pending is empty afterwards.
+TransferResult CommitCopy(PendingCopy &pending);
 
 } // namespace vimbrel::dialogs

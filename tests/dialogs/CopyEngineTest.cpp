@@ -175,6 +175,25 @@ TEST(TransferFile, AMoveWithinOneFileSystemIsARenameKeepingInodeTimeAndMode)
     EXPECT_EQ(host.blocks, 1);
 }
 
+TEST(CopyThread, TwoFilesOfOneNameFromTwoFoldersMeetAsAConflict)
+{
+    const QString folder = makeTempFolder();
+    const QString out = folder + "/out/";
+    QDir().mkpath(out);
+    QDir().mkpath(folder + "/one");
+    QDir().mkpath(folder + "/two");
+    ASSERT_TRUE(writeFile(folder + "/one/IMG.jpg", 100, 1));
+    ASSERT_TRUE(writeFile(folder + "/two/IMG.jpg", 200, 2));
+    RecordingHost host;
+    host.mode = kOverwriteRename;
+    const TCopyResult result
+        = runCopy(host, { entry(folder + "/one/IMG.jpg", false), entry(folder + "/two/IMG.jpg", false) }, out);
+    EXPECT_EQ(result.DestList, (QStringList { out + "IMG.jpg", out + "IMG(0).jpg" }));
+    EXPECT_EQ(readFile(out + "IMG.jpg"), readFile(folder + "/one/IMG.jpg"));
+    EXPECT_EQ(readFile(out + "IMG(0).jpg"), readFile(folder + "/two/IMG.jpg"));
+    EXPECT_EQ(result.Failures, 0);
+}
+
 TEST(CopyThread, AWriteFailureMidFileKeepsTheOldDestinationAndTheSourceAndTheRunGoesOn)
 {
     const QString folder = makeTempFolder();
