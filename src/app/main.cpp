@@ -2,6 +2,10 @@
 #include "app/Entry.h"
 #include "catalogue/BaseUnit.h"
 #include "core/Helpers.h"
+#include "dialogs/CopyForm.h"
+#include "dialogs/CopyMoveTo.h"
+#include "dialogs/MyMessageForm.h"
+#include "dialogs/ShowProgress.h"
 #include "mainwindow/DarkMain.h"
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/Splash.h"
@@ -48,6 +52,28 @@ int main(int argc, char **argv)
     factories.forms[QStringLiteral("TdmDark")] = [](EntryContext &) -> std::unique_ptr<QObject> {
         const CatalogueLogin login = readCatalogueLogin();
         return std::make_unique<TdmDark>(DatabaseFile, login.user, login.password);
+    };
+    // The copy windows are centred on the main window; the prompt is made after the copy window and joins it.
+    const auto mainWindow = [](EntryContext &context) {
+        return qobject_cast<TfrmDark *>(context.forms.value(QStringLiteral("TfrmDark")));
+    };
+    factories.forms[QStringLiteral("TdrkCopyForm")] = [mainWindow](EntryContext &context) -> std::unique_ptr<QObject> {
+        return std::make_unique<TdrkCopyForm>(mainWindow(context));
+    };
+    factories.forms[QStringLiteral("TfrmMessage")] = [mainWindow](EntryContext &context) -> std::unique_ptr<QObject> {
+        auto prompt = std::make_unique<TfrmMessage>(mainWindow(context));
+        if (auto *copy = qobject_cast<TdrkCopyForm *>(context.forms.value(QStringLiteral("TdrkCopyForm")))) {
+            copy->Prompt = prompt.get();
+        }
+        return prompt;
+    };
+    factories.forms[QStringLiteral("TfrmCopyMoveTo")]
+        = [mainWindow](EntryContext &context) -> std::unique_ptr<QObject> {
+        TfrmDark *dark = mainWindow(context);
+        return dark ? std::make_unique<TfrmCopyMoveTo>(dark->FolderHistory(), dark) : nullptr;
+    };
+    factories.forms[QStringLiteral("TfrmProgress")] = [mainWindow](EntryContext &context) -> std::unique_ptr<QObject> {
+        return std::make_unique<TfrmProgress>(mainWindow(context));
     };
     return vimbrel::app::runVimbrel(argc, argv, factories);
 }
