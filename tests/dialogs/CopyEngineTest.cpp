@@ -1,6 +1,6 @@
 #include "CopyFixtures.h"
 
-#include "core/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include "dialogs/CopyFigures.h"
 #include "dialogs/CopyThread.h"

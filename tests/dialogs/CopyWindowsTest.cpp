@@ -1,6 +1,6 @@
 #include "CopyFixtures.h"
 
-#include "core/QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "dialogs/CopyForm.h"
 #include "dialogs/CopyMoveTo.h"
 #include "dialogs/ModalResult.h"
