@@ -166,6 +166,33 @@ QString GetAlbumPath(std::int32_t id)
     return QStringLiteral("\\");
 }
 
+std::int32_t GetAlbumParentID(std::int32_t id)
+{
+    DatabaseLockGuard lock(DatabaseLock);
+    auto &q = mainQuery();
+    q.close();
+    q.setSql(QStringLiteral("SELECT PARENTID FROM CATEGORIES WHERE ID = :ID;"));
+    q.setInteger(QStringLiteral("ID"), id);
+    q.open();
+    const std::int32_t parent = q.eof() ? 0 : q.field(0).asInteger();
+    q.close();
+    return parent;
+}
+
+std::int32_t FindAlbumID(std::int32_t parentId, const QString &name)
+{
+    DatabaseLockGuard lock(DatabaseLock);
+    auto &q = mainQuery();
+    q.close();
+    q.setSql(QStringLiteral("SELECT ID FROM CATEGORIES WHERE PARENTID = :ParentID AND NAME = :Name ORDER BY ID;"));
+    q.setInteger(QStringLiteral("ParentID"), parentId);
+    q.setString(QStringLiteral("Name"), name);
+    q.open();
+    const std::int32_t id = q.eof() ? 0 : q.field(0).asInteger();
+    q.close();
+    return id;
+}
+
 std::int32_t AddAlbum(const QString &name, std::int32_t parentId)
 {
     DatabaseLockGuard lock(DatabaseLock);
@@ -222,6 +249,144 @@ void DeleteAlbum(std::int32_t id)
     unit.commit();
 }
 
+namespace {
+
+// Reads the rows of an open "SELECT * FROM FILES" result into `into` as (folder + file name, record), RowSpacing
+// 2.0, the folder from folderOf (which may complete the record). Rows are read as they come: counting them first
+// would keep every row buffered. False when `stopped` ended it early; the rows read so far stay.
+bool readFileRows(vimbrel::db::Query &q, TImageFileList &into, const std::function<bool()> &stopped,
+    const std::function<QString(TImageFileInfo &)> &folderOf)
+{
+    for (; !q.eof(); q.next()) {
+        if (stopped()) {
+            return false;
+        }
+        auto record = std::make_unique<TImageFileInfo>();
+        ReadFileRow(q, record.get());
+        record->RowSpacing = 2.0;
+        record->FolderPath = folderOf(*record);
+        const QString key = record->FolderPath + record->FileName;
+        into.Add(key, record.release());
+    }
+    return true;
+}
+
+void bindParams(vimbrel::db::Query &q, const std::vector<std::pair<QString, qint64>> &params)
+{
+    for (const auto &[name, value] : params) {
+        q.setInteger(name, value);
+    }
+}
+
+// The condition on FILEDATE of a year, a month of it or a day of that month (0 leaves a part out), with its
+// parameters; empty for year 0.
+TFilesQuery dateCondition(int year, int month, int day)
+{
+    TFilesQuery out;
+    if (year == 0) {
+        return out;
+    }
+    out.Sql = QStringLiteral(" WHERE EXTRACT(YEAR FROM FILEDATE) = :YearVal");
+    out.Params.emplace_back(QStringLiteral("YearVal"), year);
+    if (month > 0) {
+        out.Sql += QStringLiteral(" AND EXTRACT(MONTH FROM FILEDATE) = :MonthVal");
+        out.Params.emplace_back(QStringLiteral("MonthVal"), month);
+        if (day > 0) {
+            out.Sql += QStringLiteral(" AND EXTRACT(DAY FROM FILEDATE) = :DayVal");
+            out.Params.emplace_back(QStringLiteral("DayVal"), day);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TFilesQuery AlbumFilesQuery(std::int32_t albumId)
+{
+    return { QStringLiteral("SELECT * FROM FILES WHERE CATEGORYID = :CategoryID;"),
+        { { QStringLiteral("CategoryID"), albumId } } };
+}
+
+TFilesQuery TimelineFilesQuery(int year, int month, int day)
+{
+    if (year == 0) {
+        return { QStringLiteral("SELECT * FROM FILES ORDER BY CATALOGID;"), {} };
+    }
+    TFilesQuery query = dateCondition(year, month, day);
+    query.Sql = QStringLiteral("SELECT * FROM FILES") + query.Sql + QStringLiteral(" ORDER BY FILEDATE;");
+    return query;
+}
+
+void LoadQueryFileRecords(const TFilesQuery &query, TImageFileList &into, const std::function<bool()> &stop)
+{
+    DatabaseLockGuard lock(DatabaseLock);
+    const auto stopped = [&stop] { return stop && stop(); };
+    // One snapshot for the rows and all their tags.
+    vimbrel::db::Transaction unit(dmDark->zCon);
+    auto &q = mainQuery();
+    q.close();
+    q.setSql(query.Sql);
+    bindParams(q, query.Params);
+    q.open();
+    const int first = into.Count();
+    const bool complete
+        = readFileRows(q, into, stopped, [](const TImageFileInfo &record) { return GetCatalogPath(record.CatalogID); });
+    q.close();
+    if (!complete) {
+        unit.commit();
+        return;
+    }
+    // The rows may come from any folder: the tagged files of the whole catalogue are fewer than a query per row.
+    q.setSql(QStringLiteral("SELECT DISTINCT FILE_ID FROM PEOPLE_ON_IMAGE;"));
+    q.open();
+    QSet<std::int32_t> withTags;
+    for (q.first(); !q.eof(); q.next()) {
+        withTags.insert(q.field(0).asInteger());
+    }
+    q.close();
+    for (int i = first; i < into.Count() && !withTags.isEmpty() && !stopped(); ++i) {
+        if (withTags.contains(into.Objects(i)->ID)) {
+            LoadPeopleOnImage(into.Objects(i));
+        }
+    }
+    unit.commit();
+}
+
+std::vector<TDateCount> CountFilesByDate(int year, int month)
+{
+    const char *part = year == 0 ? "YEAR" : month == 0 ? "MONTH" : "DAY";
+    TFilesQuery query = dateCondition(year, month, 0);
+    // Files without a date would make a level that lists nothing.
+    const QString where = query.Sql.isEmpty() ? QStringLiteral(" WHERE FILEDATE IS NOT NULL") : query.Sql;
+    DatabaseLockGuard lock(DatabaseLock);
+    auto &q = mainQuery();
+    q.close();
+    q.setSql(QStringLiteral("SELECT COUNT(ID), EXTRACT(%1 FROM FILEDATE) FROM FILES").arg(QLatin1String(part)) + where
+        + QStringLiteral(" GROUP BY 2 ORDER BY 2;"));
+    bindParams(q, query.Params);
+    q.open();
+    std::vector<TDateCount> out;
+    for (; !q.eof(); q.next()) {
+        out.push_back({ q.field(1).asInteger(), q.field(0).asInteger() });
+    }
+    q.close();
+    return out;
+}
+
+int CountFilesOfDate(int year, int month, int day)
+{
+    const TFilesQuery query = dateCondition(year, month, day);
+    DatabaseLockGuard lock(DatabaseLock);
+    auto &q = mainQuery();
+    q.close();
+    q.setSql(QStringLiteral("SELECT COUNT(ID) FROM FILES") + query.Sql + QLatin1Char(';'));
+    bindParams(q, query.Params);
+    q.open();
+    const int count = q.eof() ? 0 : q.field(0).asInteger();
+    q.close();
+    return count;
+}
+
 std::int32_t AddFileRecord(TImageFileInfo *info)
 {
     DatabaseLockGuard lock(DatabaseLock);
@@ -251,23 +416,15 @@ void LoadFolderFileRecords(
     q.setInteger(QStringLiteral("CatalogID"), catalogId);
     q.open();
     const int first = into.Count();
-    // Rows are read as they come: counting them first would keep every row buffered.
-    while (!q.eof()) {
-        if (stopped()) {
-            q.close();
-            unit.commit();
-            return;
-        }
-        auto record = std::make_unique<TImageFileInfo>();
-        ReadFileRow(q, record.get());
-        record->RowSpacing = 2.0;
-        record->CatalogID = catalogId;
-        record->FolderPath = folder;
-        const QString key = folder + record->FileName;
-        into.Add(key, record.release());
-        q.next();
-    }
+    const bool complete = readFileRows(q, into, stopped, [&](TImageFileInfo &record) {
+        record.CatalogID = catalogId;
+        return folder;
+    });
     q.close();
+    if (!complete) {
+        unit.commit();
+        return;
+    }
     // Tags are read only for the files that have any: one query per file would cost more than the rows.
     q.setSql(QStringLiteral("SELECT DISTINCT P.FILE_ID FROM PEOPLE_ON_IMAGE P JOIN FILES F ON F.ID = P.FILE_ID "
                             "WHERE F.CATALOGID = :CatalogID;"));
