@@ -39,13 +39,7 @@ protected:
             QDir().mkpath(folder);
             EXPECT_TRUE(vimbrel::test::writeJpeg(folder + name, vimbrel::test::jpegSpec(8, 8)));
         }
-        TImageFileInfo info;
-        info.FileName = name;
-        info.TypeName = QStringLiteral("JPG");
-        info.CatalogID = GetCatalogID(folder);
-        info.CategoryID = album;
-        info.FileDate = vimbrel::db::toDateTime(QDateTime(date, QTime(12, 0)));
-        return AddFileRecord(&info);
+        return catalogue.addFileRow(folder, name, album, QDateTime(date, QTime(12, 0)));
     }
 
     void run(const TFilesQuery &query)
