@@ -1,5 +1,6 @@
 #include "mainwindow/browse/AlbumSource.h"
 
+#include "catalogue/BaseUnit.h"
 #include "core/Language.h"
 #include "mainwindow/browse/BrowsingState.h"
 #include "platform/db/Error.h"
@@ -81,6 +82,10 @@ void TAlbumSource::OpenAlbum(std::int32_t albumId)
 
 bool TAlbumSource::OpenAlbumPath(const QString &path)
 {
+    // Without a catalogue there are no albums to find.
+    if (!dmDark) {
+        return false;
+    }
     std::int32_t found = 0;
     try {
         for (const QString &name : path.split(QLatin1Char('\\'))) {
