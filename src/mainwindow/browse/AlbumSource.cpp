@@ -5,6 +5,12 @@
 #include "mainwindow/browse/BrowsingState.h"
 #include "platform/db/Error.h"
 
+namespace {
+
+const LangTextTable kTexts { { kLangCaptions, 117, QStringLiteral("No Albums") } };
+
+} // namespace
+
 TAlbumSource::TAlbumSource(TBrowsingState &state, QObject *parent)
     : TDbRequestSource(state, parent)
 {
