@@ -5,8 +5,11 @@
 #include "catalogue/PeopleList.h"
 #include "platform/db/DatabaseLock.h"
 
+#include <QDate>
 #include <QSet>
 #include <QStringList>
+
+#include <algorithm>
 
 using vimbrel::db::DatabaseLockGuard;
 
@@ -271,31 +274,31 @@ bool readFileRows(vimbrel::db::Query &q, TImageFileList &into, const std::functi
     return true;
 }
 
-void bindParams(vimbrel::db::Query &q, const std::vector<std::pair<QString, qint64>> &params)
+void bindParams(vimbrel::db::Query &q, const TFilesQuery &query)
 {
-    for (const auto &[name, value] : params) {
+    for (const auto &[name, value] : query.Params) {
         q.setInteger(name, value);
+    }
+    for (const auto &[name, value] : query.DateParams) {
+        q.setDateTime(name, value);
     }
 }
 
 // The condition on FILEDATE of a year, a month of it or a day of that month (0 leaves a part out), with its
-// parameters; empty for year 0.
+// parameters; empty for year 0. A range of dates rather than parts of them, so that the date index serves it.
 TFilesQuery dateCondition(int year, int month, int day)
 {
     TFilesQuery out;
     if (year == 0) {
         return out;
     }
-    out.Sql = QStringLiteral(" WHERE EXTRACT(YEAR FROM FILEDATE) = :YearVal");
-    out.Params.emplace_back(QStringLiteral("YearVal"), year);
-    if (month > 0) {
-        out.Sql += QStringLiteral(" AND EXTRACT(MONTH FROM FILEDATE) = :MonthVal");
-        out.Params.emplace_back(QStringLiteral("MonthVal"), month);
-        if (day > 0) {
-            out.Sql += QStringLiteral(" AND EXTRACT(DAY FROM FILEDATE) = :DayVal");
-            out.Params.emplace_back(QStringLiteral("DayVal"), day);
-        }
-    }
+    const QDate first(year, std::max(month, 1), std::max(day, 1));
+    const QDate next = month == 0 ? first.addYears(1) : day == 0 ? first.addMonths(1) : first.addDays(1);
+    // A date that does not exist holds no files: an empty range.
+    const TDateTime from = first.isValid() ? vimbrel::db::toDateTime(first.startOfDay()) : 0;
+    const TDateTime to = first.isValid() ? vimbrel::db::toDateTime(next.startOfDay()) : 0;
+    out.Sql = QStringLiteral(" WHERE FILEDATE >= :FromDate AND FILEDATE < :ToDate");
+    out.DateParams = { { QStringLiteral("FromDate"), from }, { QStringLiteral("ToDate"), to } };
     return out;
 }
 
@@ -304,13 +307,13 @@ TFilesQuery dateCondition(int year, int month, int day)
 TFilesQuery AlbumFilesQuery(std::int32_t albumId)
 {
     return { QStringLiteral("SELECT * FROM FILES WHERE CATEGORYID = :CategoryID;"),
-        { { QStringLiteral("CategoryID"), albumId } } };
+        { { QStringLiteral("CategoryID"), albumId } }, {} };
 }
 
 TFilesQuery TimelineFilesQuery(int year, int month, int day)
 {
     if (year == 0) {
-        return { QStringLiteral("SELECT * FROM FILES ORDER BY CATALOGID;"), {} };
+        return { QStringLiteral("SELECT * FROM FILES ORDER BY CATALOGID;"), {}, {} };
     }
     TFilesQuery query = dateCondition(year, month, day);
     query.Sql = QStringLiteral("SELECT * FROM FILES") + query.Sql + QStringLiteral(" ORDER BY FILEDATE;");
@@ -326,7 +329,7 @@ void LoadQueryFileRecords(const TFilesQuery &query, TImageFileList &into, const 
     auto &q = mainQuery();
     q.close();
     q.setSql(query.Sql);
-    bindParams(q, query.Params);
+    bindParams(q, query);
     q.open();
     const int first = into.Count();
     const bool complete
@@ -352,18 +355,55 @@ void LoadQueryFileRecords(const TFilesQuery &query, TImageFileList &into, const 
     unit.commit();
 }
 
+namespace {
+
+// The years that hold files, from the first up, each counted over its range of the date index: grouping every
+// row of the catalogue by its year would read and sort them all.
+std::vector<TDateCount> countFilesByYear()
+{
+    vimbrel::db::Transaction unit(dmDark->zCon);
+    auto &q = mainQuery();
+    std::vector<TDateCount> out;
+    const auto firstFrom = [&q](const TDateTime *from) {
+        q.close();
+        q.setSql(from
+                ? QStringLiteral("SELECT FIRST 1 FILEDATE FROM FILES WHERE FILEDATE >= :FromDate ORDER BY FILEDATE;")
+                : QStringLiteral("SELECT FIRST 1 FILEDATE FROM FILES WHERE FILEDATE IS NOT NULL ORDER BY FILEDATE;"));
+        if (from) {
+            q.setDateTime(QStringLiteral("FromDate"), *from);
+        }
+        q.open();
+        const int year = q.eof() ? 0 : vimbrel::db::toQDateTime(q.field(0).asDateTime()).date().year();
+        q.close();
+        return year;
+    };
+    for (int year = firstFrom(nullptr); year != 0;) {
+        const int count = CountFilesOfDate(year, 0, 0);
+        if (count > 0) {
+            out.push_back({ year, count });
+        }
+        const TDateTime next = vimbrel::db::toDateTime(QDate(year + 1, 1, 1).startOfDay());
+        year = firstFrom(&next);
+    }
+    unit.commit();
+    return out;
+}
+
+} // namespace
+
 std::vector<TDateCount> CountFilesByDate(int year, int month)
 {
-    const char *part = year == 0 ? "YEAR" : month == 0 ? "MONTH" : "DAY";
-    TFilesQuery query = dateCondition(year, month, 0);
-    // Files without a date would make a level that lists nothing.
-    const QString where = query.Sql.isEmpty() ? QStringLiteral(" WHERE FILEDATE IS NOT NULL") : query.Sql;
+    if (year == 0) {
+        return countFilesByYear();
+    }
+    const TFilesQuery query = dateCondition(year, month, 0);
     DatabaseLockGuard lock(DatabaseLock);
     auto &q = mainQuery();
     q.close();
-    q.setSql(QStringLiteral("SELECT COUNT(ID), EXTRACT(%1 FROM FILEDATE) FROM FILES").arg(QLatin1String(part)) + where
-        + QStringLiteral(" GROUP BY 2 ORDER BY 2;"));
-    bindParams(q, query.Params);
+    q.setSql(QStringLiteral("SELECT COUNT(ID), EXTRACT(%1 FROM FILEDATE) FROM FILES")
+                 .arg(QLatin1String(month == 0 ? "MONTH" : "DAY"))
+        + query.Sql + QStringLiteral(" GROUP BY 2 ORDER BY 2;"));
+    bindParams(q, query);
     q.open();
     std::vector<TDateCount> out;
     for (; !q.eof(); q.next()) {
@@ -380,7 +420,7 @@ int CountFilesOfDate(int year, int month, int day)
     auto &q = mainQuery();
     q.close();
     q.setSql(QStringLiteral("SELECT COUNT(ID) FROM FILES") + query.Sql + QLatin1Char(';'));
-    bindParams(q, query.Params);
+    bindParams(q, query);
     q.open();
     const int count = q.eof() ? 0 : q.field(0).asInteger();
     q.close();

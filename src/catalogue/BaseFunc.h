@@ -54,10 +54,11 @@ void SetFileAlbum(const QString &fileName, std::int32_t folderId, std::int32_t a
 // Deletes the album row and takes its files out of it, in one transaction; sub-albums stay.
 void DeleteAlbum(std::int32_t id);
 
-// A statement on FILES with its integer parameters, bound by name (values never go into the text).
+// A statement on FILES with its parameters, bound by name (values never go into the text).
 struct TFilesQuery {
     QString Sql;
     std::vector<std::pair<QString, qint64>> Params;
+    std::vector<std::pair<QString, TDateTime>> DateParams;
 };
 // The files of an album (0: files in no album).
 TFilesQuery AlbumFilesQuery(std::int32_t albumId);

@@ -161,7 +161,7 @@ TEST_F(DatabaseRequest, EmptyStatementReportsNothingAndAFailingOneReportsItsErro
     run(TFilesQuery {});
     EXPECT_EQ(receiver.reports, 0);
 
-    run(TFilesQuery { QStringLiteral("SELECT * FROM NO_SUCH_TABLE;"), {} });
+    run(TFilesQuery { QStringLiteral("SELECT * FROM NO_SUCH_TABLE;"), {}, {} });
     ASSERT_EQ(receiver.reports, 1);
     ASSERT_EQ(receiver.errors.size(), 1u);
     EXPECT_TRUE(receiver.errors[0].contains(QStringLiteral("NO_SUCH_TABLE"))) << receiver.errors[0].toStdString();

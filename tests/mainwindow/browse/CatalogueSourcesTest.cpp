@@ -247,7 +247,7 @@ TEST_F(CatalogueSources, AnAlbumChosenWhileAFolderIsReadGetsTheListsAndAFailedRe
     EXPECT_EQ(handled.count(), 1);
     EXPECT_EQ(shownNames(), QStringList { "in-album.jpg" });
 
-    waitFor([&] { browsing->Albums().StartDbRequest({ QStringLiteral("SELECT * FROM NO_SUCH_TABLE;"), {} }); });
+    waitFor([&] { browsing->Albums().StartDbRequest({ QStringLiteral("SELECT * FROM NO_SUCH_TABLE;"), {}, {} }); });
     EXPECT_FALSE(state->LastError().isEmpty());
     EXPECT_TRUE(loading->isVisible());
     EXPECT_NE(loading->text(), "Loading...");
