@@ -106,7 +106,10 @@ bool TAlbumSource::OpenAlbumPath(const QString &path)
         return false;
     }
     if (found == 0) {
-        return false;
+        // The files in no album are stored under the name they are shown with.
+        if (path != albumPath(0)) {
+            return false;
+        }
     }
     OpenAlbum(found);
     return true;

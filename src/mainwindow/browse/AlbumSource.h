@@ -26,8 +26,8 @@ public:
 
     // An album is chosen (0: the files in no album): the album source shows it and its path enters the history.
     void OpenAlbum(std::int32_t albumId);
-    // Opens the deepest album that a path of names ("Trips\Alps") reaches from the top; false, and nothing
-    // opened, when not even its first name is an album.
+    // Opens the deepest album that a path of names ("Trips\Alps") reaches from the top, or the files in no album
+    // for their caption ("No Albums"); false, and nothing opened, when not even its first name is an album.
     bool OpenAlbumPath(const QString &path);
     // An entry of the history becomes current and its album is shown.
     void OpenHistoryEntry(int index);

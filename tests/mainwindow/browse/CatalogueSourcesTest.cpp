@@ -220,7 +220,8 @@ TEST_F(CatalogueSources, AlbumShowsItsFilesAndEntersTheHistory)
     waitFor([&] { albums.OpenParentAlbum(); });
     EXPECT_EQ(shownNames(), QStringList { "t1.jpg" });
     EXPECT_FALSE(albums.CurrentHasParent());
-    waitFor([&] { albums.OpenAlbum(0); });
+    waitFor([&] { EXPECT_TRUE(albums.OpenAlbumPath(QStringLiteral("No Albums"))); });
+    EXPECT_EQ(albums.AlbumID(), 0);
     EXPECT_EQ(shownNames(), QStringList { "none.jpg" });
     EXPECT_EQ(albums.AlbumNavHistory().HistoryCount(), 3);
     EXPECT_EQ(albums.AlbumNavHistory().PathAt(0), "Trips\\Alps");
