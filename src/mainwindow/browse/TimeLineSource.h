@@ -55,6 +55,7 @@ public:
     void FillTimeLine();
     void SetTimeLineNodeText(QTreeWidgetItem *node);
     // A year or month takes the count; a node whose children were read has them brought in step with the catalogue.
+    // Throws vimbrel::db::Error when the catalogue cannot be read.
     void RefreshTimeLineNode(QTreeWidgetItem *node, int count);
     void DeleteTimeLineNode(QTreeWidgetItem *node);
 
