@@ -5,8 +5,11 @@
 #include "catalogue/PeopleList.h"
 #include "platform/db/DatabaseLock.h"
 
+#include <QDate>
 #include <QSet>
 #include <QStringList>
+
+#include <algorithm>
 
 using vimbrel::db::DatabaseLockGuard;
 
@@ -166,6 +169,33 @@ QString GetAlbumPath(std::int32_t id)
     return QStringLiteral("\\");
 }
 
+std::int32_t GetAlbumParentID(std::int32_t id)
+{
+    DatabaseLockGuard lock(DatabaseLock);
+    auto &q = mainQuery();
+    q.close();
+    q.setSql(QStringLiteral("SELECT PARENTID FROM CATEGORIES WHERE ID = :ID;"));
+    q.setInteger(QStringLiteral("ID"), id);
+    q.open();
+    const std::int32_t parent = q.eof() ? 0 : q.field(0).asInteger();
+    q.close();
+    return parent;
+}
+
+std::int32_t FindAlbumID(std::int32_t parentId, const QString &name)
+{
+    DatabaseLockGuard lock(DatabaseLock);
+    auto &q = mainQuery();
+    q.close();
+    q.setSql(QStringLiteral("SELECT ID FROM CATEGORIES WHERE PARENTID = :ParentID AND NAME = :Name ORDER BY ID;"));
+    q.setInteger(QStringLiteral("ParentID"), parentId);
+    q.setString(QStringLiteral("Name"), name);
+    q.open();
+    const std::int32_t id = q.eof() ? 0 : q.field(0).asInteger();
+    q.close();
+    return id;
+}
+
 std::int32_t AddAlbum(const QString &name, std::int32_t parentId)
 {
     DatabaseLockGuard lock(DatabaseLock);
@@ -222,6 +252,181 @@ void DeleteAlbum(std::int32_t id)
     unit.commit();
 }
 
+namespace {
+
+// Reads the rows of an open "SELECT * FROM FILES" result into `into` as (folder + file name, record), RowSpacing
+// 2.0, the folder from folderOf (which may complete the record). Rows are read as they come: counting them first
+// would keep every row buffered. False when `stopped` ended it early; the rows read so far stay.
+bool readFileRows(vimbrel::db::Query &q, TImageFileList &into, const std::function<bool()> &stopped,
+    const std::function<QString(TImageFileInfo &)> &folderOf)
+{
+    for (; !q.eof(); q.next()) {
+        if (stopped()) {
+            return false;
+        }
+        auto record = std::make_unique<TImageFileInfo>();
+        ReadFileRow(q, record.get());
+        record->RowSpacing = 2.0;
+        record->FolderPath = folderOf(*record);
+        const QString key = record->FolderPath + record->FileName;
+        into.Add(key, record.release());
+    }
+    return true;
+}
+
+void bindParams(vimbrel::db::Query &q, const TFilesQuery &query)
+{
+    for (const auto &[name, value] : query.Params) {
+        q.setInteger(name, value);
+    }
+    for (const auto &[name, value] : query.DateParams) {
+        q.setDateTime(name, value);
+    }
+}
+
+// The condition on FILEDATE of a year, a month of it or a day of that month (0 leaves a part out), with its
+// parameters; empty for year 0. A range of dates rather than parts of them, so that the date index serves it.
+TFilesQuery dateCondition(int year, int month, int day)
+{
+    TFilesQuery out;
+    if (year == 0) {
+        return out;
+    }
+    const QDate first(year, std::max(month, 1), std::max(day, 1));
+    const QDate next = month == 0 ? first.addYears(1) : day == 0 ? first.addMonths(1) : first.addDays(1);
+    // A date that does not exist holds no files: an empty range.
+    const TDateTime from = first.isValid() ? vimbrel::db::toDateTime(first.startOfDay()) : 0;
+    const TDateTime to = first.isValid() ? vimbrel::db::toDateTime(next.startOfDay()) : 0;
+    out.Sql = QStringLiteral(" WHERE FILEDATE >= :FromDate AND FILEDATE < :ToDate");
+    out.DateParams = { { QStringLiteral("FromDate"), from }, { QStringLiteral("ToDate"), to } };
+    return out;
+}
+
+} // namespace
+
+TFilesQuery AlbumFilesQuery(std::int32_t albumId)
+{
+    return { QStringLiteral("SELECT * FROM FILES WHERE CATEGORYID = :CategoryID;"),
+        { { QStringLiteral("CategoryID"), albumId } }, {} };
+}
+
+TFilesQuery TimelineFilesQuery(int year, int month, int day)
+{
+    if (year == 0) {
+        return { QStringLiteral("SELECT * FROM FILES ORDER BY CATALOGID;"), {}, {} };
+    }
+    TFilesQuery query = dateCondition(year, month, day);
+    query.Sql = QStringLiteral("SELECT * FROM FILES") + query.Sql + QStringLiteral(" ORDER BY FILEDATE;");
+    return query;
+}
+
+void LoadQueryFileRecords(const TFilesQuery &query, TImageFileList &into, const std::function<bool()> &stop)
+{
+    DatabaseLockGuard lock(DatabaseLock);
+    const auto stopped = [&stop] { return stop && stop(); };
+    // One snapshot for the rows and all their tags.
+    vimbrel::db::Transaction unit(dmDark->zCon);
+    auto &q = mainQuery();
+    q.close();
+    q.setSql(query.Sql);
+    bindParams(q, query);
+    q.open();
+    const int first = into.Count();
+    const bool complete
+        = readFileRows(q, into, stopped, [](const TImageFileInfo &record) { return GetCatalogPath(record.CatalogID); });
+    q.close();
+    if (!complete) {
+        unit.commit();
+        return;
+    }
+    // The rows may come from any folder: the tagged files of the whole catalogue are fewer than a query per row.
+    q.setSql(QStringLiteral("SELECT DISTINCT FILE_ID FROM PEOPLE_ON_IMAGE;"));
+    q.open();
+    QSet<std::int32_t> withTags;
+    for (q.first(); !q.eof(); q.next()) {
+        withTags.insert(q.field(0).asInteger());
+    }
+    q.close();
+    for (int i = first; i < into.Count() && !withTags.isEmpty() && !stopped(); ++i) {
+        if (withTags.contains(into.Objects(i)->ID)) {
+            LoadPeopleOnImage(into.Objects(i));
+        }
+    }
+    unit.commit();
+}
+
+namespace {
+
+// The years that hold files, from the first up, each counted over its range of the date index: grouping every
+// row of the catalogue by its year would read and sort them all.
+std::vector<TDateCount> countFilesByYear()
+{
+    vimbrel::db::Transaction unit(dmDark->zCon);
+    auto &q = mainQuery();
+    std::vector<TDateCount> out;
+    const auto firstFrom = [&q](const TDateTime *from) {
+        q.close();
+        q.setSql(from
+                ? QStringLiteral("SELECT FIRST 1 FILEDATE FROM FILES WHERE FILEDATE >= :FromDate ORDER BY FILEDATE;")
+                : QStringLiteral("SELECT FIRST 1 FILEDATE FROM FILES WHERE FILEDATE IS NOT NULL ORDER BY FILEDATE;"));
+        if (from) {
+            q.setDateTime(QStringLiteral("FromDate"), *from);
+        }
+        q.open();
+        const int year = q.eof() ? 0 : vimbrel::db::toQDateTime(q.field(0).asDateTime()).date().year();
+        q.close();
+        return year;
+    };
+    for (int year = firstFrom(nullptr); year != 0;) {
+        const int count = CountFilesOfDate(year, 0, 0);
+        if (count > 0) {
+            out.push_back({ year, count });
+        }
+        const TDateTime next = vimbrel::db::toDateTime(QDate(year + 1, 1, 1).startOfDay());
+        year = firstFrom(&next);
+    }
+    unit.commit();
+    return out;
+}
+
+} // namespace
+
+std::vector<TDateCount> CountFilesByDate(int year, int month)
+{
+    if (year == 0) {
+        return countFilesByYear();
+    }
+    const TFilesQuery query = dateCondition(year, month, 0);
+    DatabaseLockGuard lock(DatabaseLock);
+    auto &q = mainQuery();
+    q.close();
+    q.setSql(QStringLiteral("SELECT COUNT(ID), EXTRACT(%1 FROM FILEDATE) FROM FILES")
+                 .arg(QLatin1String(month == 0 ? "MONTH" : "DAY"))
+        + query.Sql + QStringLiteral(" GROUP BY 2 ORDER BY 2;"));
+    bindParams(q, query);
+    q.open();
+    std::vector<TDateCount> out;
+    for (; !q.eof(); q.next()) {
+        out.push_back({ q.field(1).asInteger(), q.field(0).asInteger() });
+    }
+    q.close();
+    return out;
+}
+
+int CountFilesOfDate(int year, int month, int day)
+{
+    const TFilesQuery query = dateCondition(year, month, day);
+    DatabaseLockGuard lock(DatabaseLock);
+    auto &q = mainQuery();
+    q.close();
+    q.setSql(QStringLiteral("SELECT COUNT(ID) FROM FILES") + query.Sql + QLatin1Char(';'));
+    bindParams(q, query);
+    q.open();
+    const int count = q.eof() ? 0 : q.field(0).asInteger();
+    q.close();
+    return count;
+}
+
 std::int32_t AddFileRecord(TImageFileInfo *info)
 {
     DatabaseLockGuard lock(DatabaseLock);
@@ -251,23 +456,15 @@ void LoadFolderFileRecords(
     q.setInteger(QStringLiteral("CatalogID"), catalogId);
     q.open();
     const int first = into.Count();
-    // Rows are read as they come: counting them first would keep every row buffered.
-    while (!q.eof()) {
-        if (stopped()) {
-            q.close();
-            unit.commit();
-            return;
-        }
-        auto record = std::make_unique<TImageFileInfo>();
-        ReadFileRow(q, record.get());
-        record->RowSpacing = 2.0;
-        record->CatalogID = catalogId;
-        record->FolderPath = folder;
-        const QString key = folder + record->FileName;
-        into.Add(key, record.release());
-        q.next();
-    }
+    const bool complete = readFileRows(q, into, stopped, [&](TImageFileInfo &record) {
+        record.CatalogID = catalogId;
+        return folder;
+    });
     q.close();
+    if (!complete) {
+        unit.commit();
+        return;
+    }
     // Tags are read only for the files that have any: one query per file would cost more than the rows.
     q.setSql(QStringLiteral("SELECT DISTINCT P.FILE_ID FROM PEOPLE_ON_IMAGE P JOIN FILES F ON F.ID = P.FILE_ID "
                             "WHERE F.CATALOGID = :CatalogID;"));

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 class TImageFileList;
@@ -42,12 +43,43 @@ QString GetCatalogPath(std::int32_t id);
 QString GetAlbumName(std::int32_t id);
 // Album names from the top down, each followed by "\"; a lone "\" when the id has no row. Takes the lock per step.
 QString GetAlbumPath(std::int32_t id);
+// The parent of an album, 0 for a top-level album or an id without a row.
+std::int32_t GetAlbumParentID(std::int32_t id);
+// The first album of that name (exact) under a parent (0 = top level); 0 when there is none.
+std::int32_t FindAlbumID(std::int32_t parentId, const QString &name);
 // A new album (parent 0 = top level); returns its id.
 std::int32_t AddAlbum(const QString &name, std::int32_t parentId);
 void RenameAlbum(std::int32_t id, const QString &name);
 void SetFileAlbum(const QString &fileName, std::int32_t folderId, std::int32_t albumId);
 // Deletes the album row and takes its files out of it, in one transaction; sub-albums stay.
 void DeleteAlbum(std::int32_t id);
+
+// A statement on FILES with its parameters, bound by name (values never go into the text).
+struct TFilesQuery {
+    QString Sql;
+    std::vector<std::pair<QString, qint64>> Params;
+    std::vector<std::pair<QString, TDateTime>> DateParams;
+};
+// The files of an album (0: files in no album).
+TFilesQuery AlbumFilesQuery(std::int32_t albumId);
+// The files of a timeline node, in date order: every file when year is 0, else the year, the month of the year
+// (month above 0) or the day of the month (day above 0).
+TFilesQuery TimelineFilesQuery(int year, int month, int day);
+// Appends every row of a "SELECT * FROM FILES" statement to `into` as (folder path + file name, record), with its
+// people tags, all read in one snapshot: row values, FolderPath from GetCatalogPath, RowSpacing 2.0. Two rows of
+// one file give two entries. `stop` is asked between rows; when it says so the rows read so far stay in `into`.
+void LoadQueryFileRecords(const TFilesQuery &query, TImageFileList &into, const std::function<bool()> &stop = {});
+
+// One level of the timeline: a year, a month or a day, with the number of files dated in it.
+struct TDateCount {
+    int Value = 0;
+    int Count = 0;
+};
+// Files per year when year is 0, per month of a year when month is 0, else per day of a month; ascending. Files
+// without a date are in none.
+std::vector<TDateCount> CountFilesByDate(int year, int month);
+// Files dated in a year (month 0), a month (day 0) or a day.
+int CountFilesOfDate(int year, int month, int day);
 
 // Inserts the record's FILES row (FOLDERINDEX and ALBUMINDEX keep their default) and returns its id.
 std::int32_t AddFileRecord(TImageFileInfo *info);

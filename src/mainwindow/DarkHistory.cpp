@@ -3,6 +3,7 @@
 #include "mainwindow/DarkMain.h"
 
 #include "core/HistoryList.h"
+#include "mainwindow/browse/AlbumSource.h"
 #include "mainwindow/browse/Browsing.h"
 #include "mainwindow/browse/BrowsingState.h"
 #include "mainwindow/browse/FolderSource.h"
@@ -13,26 +14,33 @@
 #include <QToolButton>
 #include <QTreeView>
 
-// The commands act in the folder source; other sources have no history of their own yet.
+// The commands act in the folder and album sources; the timeline and the search results have no history.
 
 void TfrmDark::aPrevHistoryExecute()
 {
-    if (State().SourceKind() != TBrowsingState::SourceFolder || !FolderNavHistory->GoBack()) {
-        return;
+    if (State().SourceKind() == TBrowsingState::SourceFolder && FolderNavHistory->GoBack()) {
+        FolderHistoryItemClick(FolderNavHistory->CurrentIndex());
+    } else if (State().SourceKind() == TBrowsingState::SourceAlbum && Browsing->Albums().AlbumNavHistory().GoBack()) {
+        AlbumHistoryItemClick(Browsing->Albums().AlbumNavHistory().CurrentIndex());
     }
-    FolderHistoryItemClick(FolderNavHistory->CurrentIndex());
 }
 
 void TfrmDark::aNextHistoryExecute()
 {
-    if (State().SourceKind() != TBrowsingState::SourceFolder || !FolderNavHistory->GoForward()) {
-        return;
+    if (State().SourceKind() == TBrowsingState::SourceFolder && FolderNavHistory->GoForward()) {
+        FolderHistoryItemClick(FolderNavHistory->CurrentIndex());
+    } else if (State().SourceKind() == TBrowsingState::SourceAlbum
+        && Browsing->Albums().AlbumNavHistory().GoForward()) {
+        AlbumHistoryItemClick(Browsing->Albums().AlbumNavHistory().CurrentIndex());
     }
-    FolderHistoryItemClick(FolderNavHistory->CurrentIndex());
 }
 
 void TfrmDark::aUpExecute()
 {
+    if (State().SourceKind() == TBrowsingState::SourceAlbum) {
+        Browsing->Albums().OpenParentAlbum();
+        return;
+    }
     if (State().SourceKind() != TBrowsingState::SourceFolder) {
         return;
     }
@@ -52,13 +60,23 @@ void TfrmDark::FolderHistoryItemClick(int index)
     UpdateHistoryButtons(*FolderNavHistory);
 }
 
+void TfrmDark::AlbumHistoryItemClick(int index)
+{
+    TAlbumSource &albums = Browsing->Albums();
+    albums.OpenHistoryEntry(index);
+    UpdateHistoryButtons(albums.AlbumNavHistory());
+}
+
 void TfrmDark::UpdateHistoryButtons(THistoryList &history)
 {
     const int current = history.CurrentIndex();
     aNextHistory->setEnabled(history.CanForward());
     aPrevHistory->setEnabled(history.CanBack());
-    aUp->setEnabled(history.CurrentNode() && &history == FolderNavHistory.get()
-        && FolderTreeIndex(history.PathAt(current)).parent().isValid());
+    const bool folders = &history == FolderNavHistory.get();
+    const bool albums = Browsing && &history == &Browsing->Albums().AlbumNavHistory();
+    aUp->setEnabled(history.CurrentNode()
+        && ((folders && FolderTreeIndex(history.PathAt(current)).parent().isValid())
+            || (albums && Browsing->Albums().CurrentHasParent())));
     const QString next = history.CanForward() ? history.PathAt(current + 1) : QString();
     const QString previous = history.CanBack() ? history.PathAt(current - 1) : QString();
     // The buttons show their action's hint; without one Qt shows the command's name.
@@ -69,15 +87,22 @@ void TfrmDark::UpdateHistoryButtons(THistoryList &history)
 void TfrmDark::FillHistoryMenu(QMenu *menu, bool back)
 {
     menu->clear();
-    if (State().SourceKind() != TBrowsingState::SourceFolder) {
+    const bool folders = State().SourceKind() == TBrowsingState::SourceFolder;
+    if (!folders && State().SourceKind() != TBrowsingState::SourceAlbum) {
         return;
     }
-    const THistoryList &history = *FolderNavHistory;
+    const THistoryList &history = folders ? *FolderNavHistory : Browsing->Albums().AlbumNavHistory();
     const int current = history.CurrentIndex();
-    const auto add = [this, menu, &history](int index) {
+    const auto add = [this, menu, &history, folders](int index) {
         QAction *item = menu->addAction(history.PathAt(index));
         item->setData(index);
-        connect(item, &QAction::triggered, this, [this, index] { FolderHistoryItemClick(index); });
+        connect(item, &QAction::triggered, this, [this, index, folders] {
+            if (folders) {
+                FolderHistoryItemClick(index);
+            } else {
+                AlbumHistoryItemClick(index);
+            }
+        });
     };
     if (back) {
         for (int i = current - 1; i >= 0; --i) {

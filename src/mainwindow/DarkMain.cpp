@@ -8,6 +8,7 @@
 #include "core/Language.h"
 #include "mainwindow/FileNameEdit.h"
 #include "mainwindow/SelectBase.h"
+#include "mainwindow/browse/AlbumSource.h"
 #include "mainwindow/browse/BrowseViews.h"
 #include "mainwindow/browse/DetailListModel.h"
 #include "mainwindow/browse/Browsing.h"
@@ -15,6 +16,7 @@
 #include "mainwindow/browse/FolderSource.h"
 #include "mainwindow/browse/ListImages.h"
 #include "mainwindow/browse/SaveChangedRecords.h"
+#include "mainwindow/browse/TimeLineSource.h"
 #include "platform/imaging/views/ThumbnailGrid.h"
 #include "mainwindow/Splash.h"
 #include "platform/registry/Registry.h"
@@ -831,6 +833,7 @@ void TfrmDark::showEvent(QShowEvent *event)
 void TfrmDark::FormShow()
 {
     ApplyLanguageToAllForms();
+    Browsing->TimeLine().FillTimeLine();
     cbUseFilter->setChecked(false);
     if (m_commandLineArgument.isEmpty()) {
         if (!m_settings.CrrSelection.isEmpty()) {
@@ -883,7 +886,8 @@ void TfrmDark::FormDestroy()
     m_settings.State = CurrentProgState();
     // A tree its source never filled has nothing selected by the user: the stored selection stays.
     const QAbstractItemModel *selectionModel = SelectionTree(m_settings.SelectionType)->model();
-    if (selectionModel && selectionModel->rowCount() > 0) {
+    if ((selectionModel && selectionModel->rowCount() > 0)
+        || (m_settings.SelectionType != 0 && Browsing->Albums().HasAlbum())) {
         m_settings.CrrSelection = GetSelectionPath(m_settings.SelectionType);
     }
     m_settings.DataBaseFileName = DatabaseFile;
@@ -1027,6 +1031,10 @@ QString TfrmDark::GetSelectionPath(int selectionType) const
 {
     const QAbstractItemView *tree = SelectionTree(selectionType);
     const QModelIndex current = tree->selectionModel() ? tree->currentIndex() : QModelIndex();
+    // Without an album tree the album source knows the album shown last.
+    if (selectionType != 0 && !current.isValid() && Browsing) {
+        return Browsing->Albums().Caption();
+    }
     QStringList parts;
     for (QModelIndex i = current; i.isValid(); i = i.parent()) {
         parts.prepend(i.data(Qt::DisplayRole).toString());
@@ -1038,6 +1046,11 @@ void TfrmDark::SelectByPath(const QString &path)
 {
     auto *tree = static_cast<QTreeView *>(SelectionTree(m_settings.SelectionType));
     QAbstractItemModel *model = tree->model();
+    if (m_settings.SelectionType != 0 && (!model || model->rowCount() == 0)) {
+        // No album tree to select in: the album source opens the album the path names.
+        Browsing->Albums().OpenAlbumPath(path);
+        return;
+    }
     if (!model) {
         return;
     }
@@ -1244,8 +1257,30 @@ void TfrmDark::resizeEvent(QResizeEvent *event)
 
 void TfrmDark::UpdateCaption()
 {
-    // The sources set the caption of what they show; before any source starts the window shows the product name.
-    setWindowTitle(QStringLiteral("Vimbrel"));
+    const QString product = QStringLiteral("Vimbrel");
+    const TBrowseSource *source = Browsing ? Browsing->CurrentSource() : nullptr;
+    const QString shown = source ? source->Caption() : QString();
+    QString title = product;
+    switch (State().SourceKind()) {
+    case TBrowsingState::SourceAlbum:
+    case TBrowsingState::SourceFolder:
+        if (!shown.isEmpty()) {
+            title = QStringLiteral("%1 - %2 [%3]")
+                        .arg(product,
+                            State().SourceKind() == TBrowsingState::SourceAlbum ? m_albumCaption : m_folderCaption,
+                            shown);
+        }
+        break;
+    case TBrowsingState::SourceTimeline:
+        if (!shown.isEmpty()) {
+            title = product + QStringLiteral(" - ") + shown;
+        }
+        break;
+    default:
+        title = product + QStringLiteral(" - ") + m_searchCaption;
+        break;
+    }
+    setWindowTitle(title);
 }
 
 void TfrmDark::ApplyLanguage()
@@ -1326,8 +1361,12 @@ void TfrmDark::ApplyLanguage()
     cbAutoSaveIPTC->setText(caption(2550, "Auto save"));
     aJoinOnFacebook->setText(caption(3350, "Join us on Facebook"));
     m_folderText = GetLangText(kLangStrings, 12, QStringLiteral("[Folder]"));
+    m_folderCaption = GetLangText(kLangStrings, 17, QStringLiteral("Folder:"));
+    m_albumCaption = GetLangText(kLangStrings, 18, QStringLiteral("Album:"));
+    m_searchCaption = GetLangText(kLangStrings, 22, QStringLiteral("Search"));
     if (Browsing) {
         Browsing->Views().ListModel()->FolderText = m_folderText;
+        Browsing->TimeLine().ApplyLanguage();
     }
 
     const int sortIndex = comboSortImages->currentIndex();
@@ -1371,8 +1410,8 @@ void TfrmDark::ApplyLanguage()
 
 void TfrmDark::InitThumbView()
 {
-    Browsing
-        = std::make_unique<TBrowsing>(TBrowsingWidgets { drkTreeFolders, drkListFiles, lblThumbsLoading }, m_settings);
+    Browsing = std::make_unique<TBrowsing>(
+        TBrowsingWidgets { drkTreeFolders, drkListFiles, lblThumbsLoading, tvTimeLine }, m_settings);
     TBrowseViews &views = Browsing->Views();
     TFolderSource &folders = Browsing->Folders();
     ieMViewHost->layout()->addWidget(views.Grid());
@@ -1421,6 +1460,21 @@ void TfrmDark::InitThumbView()
         UpdateHistoryButtons(*FolderNavHistory);
     });
     connect(&folders, &TFolderSource::FolderChanged, this, &TfrmDark::UpdateCaption);
+    TAlbumSource &albums = Browsing->Albums();
+    connect(&albums, &TAlbumSource::AlbumChanging, this, [this] {
+        ShowSortContext(TSortObject::ContextAlbum);
+        m_settings.SelectionType = 1;
+    });
+    connect(&albums, &TAlbumSource::AlbumChanged, this, [this] {
+        UpdateHistoryButtons(Browsing->Albums().AlbumNavHistory());
+        UpdateCaption();
+    });
+    connect(&albums, &TAlbumSource::ErrorOccurred, this, showError);
+    TTimeLineSource &timeline = Browsing->TimeLine();
+    connect(
+        &timeline, &TTimeLineSource::TimeLineChanging, this, [this] { ShowSortContext(TSortObject::ContextTimeline); });
+    connect(&timeline, &TTimeLineSource::TimeLineChanged, this, &TfrmDark::UpdateCaption);
+    connect(&timeline, &TTimeLineSource::ErrorOccurred, this, showError);
     // "Open Directory...": the chosen folder is set in the folder tree, which opens it.
     aDVOpenDir->setEnabled(true);
     connect(aDVOpenDir, &QAction::triggered, this, [this] {

@@ -101,6 +101,7 @@ public:
     void NextMenuPopup();
     // A menu item: its entry becomes current and the tree selects it.
     void FolderHistoryItemClick(int index);
+    void AlbumHistoryItemClick(int index);
     // Enabled states and hints of the back, forward and up commands from a history.
     void UpdateHistoryButtons(THistoryList &history);
 
@@ -346,6 +347,9 @@ private:
     int m_rightWidth = 223;
     // Strings kept for later use by the window's commands.
     QString m_folderText;
+    QString m_folderCaption = QStringLiteral("Folder:");
+    QString m_albumCaption = QStringLiteral("Album:");
+    QString m_searchCaption = QStringLiteral("Search");
     QString m_customSortText = QStringLiteral("Custom Sort");
     // The grid's drag of its selection: armed by a press on a selected thumbnail, started once the pointer moved.
     bool GridViewportEvent(QEvent *event);

@@ -101,4 +101,17 @@ qint64 TempCatalogue::scalar(const QString &sql)
     return value;
 }
 
+std::int32_t TempCatalogue::addFileRow(
+    const QString &folder, const QString &name, std::int32_t album, const QDateTime &date)
+{
+    open();
+    TImageFileInfo info;
+    info.FileName = name;
+    info.TypeName = name.section(QLatin1Char('.'), -1).toUpper();
+    info.CatalogID = GetCatalogID(folder);
+    info.CategoryID = album;
+    info.FileDate = vimbrel::db::toDateTime(date);
+    return AddFileRecord(&info);
+}
+
 } // namespace vimbrel::test

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
+
+#include <cstdint>
 
 #include <memory>
 
@@ -33,6 +36,9 @@ public:
     // row as an integer, -999 when there is no row. Throws vimbrel::db::Error.
     void exec(const QString &sql);
     qint64 scalar(const QString &sql);
+    // A FILES row for a file of a folder ("/.../"), in an album (0: none), dated as given; returns its id. The
+    // file itself is the caller's.
+    std::int32_t addFileRow(const QString &folder, const QString &name, std::int32_t album, const QDateTime &date);
 
     static QString templatePath();
 

@@ -1,26 +1,35 @@
 #include "mainwindow/browse/Browsing.h"
 
+#include "mainwindow/browse/AlbumSource.h"
 #include "mainwindow/browse/BrowseViews.h"
 #include "mainwindow/browse/BrowsingState.h"
 #include "mainwindow/browse/FolderSource.h"
+#include "mainwindow/browse/TimeLineSource.h"
 
 TBrowsing::TBrowsing(const TBrowsingWidgets &widgets, vimbrel::mainwindow::MainSettings &settings, QObject *parent)
     : QObject(parent)
     , m_state(new TBrowsingState(this))
     , m_views(new TBrowseViews(*m_state, settings, widgets.DetailList, this))
     , m_folders(new TFolderSource(*m_state, settings, this))
+    , m_albums(new TAlbumSource(*m_state, this))
+    , m_timeline(new TTimeLineSource(*m_state, this))
 {
     m_views->SetLoadingLabel(widgets.LoadingLabel);
     m_views->InitThumbView();
     m_folders->AttachTree(widgets.FolderTree);
     connect(m_views, &TBrowseViews::OpenFolderRequested, m_folders, &TFolderSource::SetFolderTreePath);
     connect(m_views, &TBrowseViews::OpenParentRequested, m_folders, &TFolderSource::OpenParentFolder);
+    if (widgets.TimeLineTree) {
+        m_timeline->AttachTree(widgets.TimeLineTree);
+    }
 }
 
 TBrowsing::~TBrowsing()
 {
     // The sources' workers end before the state and the views they report to.
     m_state->StopWorker();
+    delete m_timeline;
+    delete m_albums;
     delete m_folders;
     delete m_views;
     delete m_state;
@@ -28,7 +37,16 @@ TBrowsing::~TBrowsing()
 
 TBrowseSource *TBrowsing::Source(std::uint8_t kind) const
 {
-    return kind == TBrowsingState::SourceFolder ? m_folders : nullptr;
+    switch (kind) {
+    case TBrowsingState::SourceAlbum:
+        return m_albums;
+    case TBrowsingState::SourceFolder:
+        return m_folders;
+    case TBrowsingState::SourceTimeline:
+        return m_timeline;
+    default:
+        return nullptr;
+    }
 }
 
 TBrowseSource *TBrowsing::CurrentSource() const

@@ -6,10 +6,13 @@
 
 class QLabel;
 class QTreeView;
+class QTreeWidget;
+class TAlbumSource;
 class TBrowseSource;
 class TBrowseViews;
 class TBrowsingState;
 class TFolderSource;
+class TTimeLineSource;
 
 namespace vimbrel::mainwindow {
 struct MainSettings;
@@ -21,6 +24,8 @@ struct TBrowsingWidgets {
     QTreeView *DetailList = nullptr;
     // Laid over the grid's host while a list is read; may be null.
     QLabel *LoadingLabel = nullptr;
+    // The timeline's tree, which the timeline source fills; may be null.
+    QTreeWidget *TimeLineTree = nullptr;
 };
 
 // The browsing part of the main window, made and wired in one place for the window, the tests and the benchmarks:
@@ -35,6 +40,8 @@ public:
     TBrowsingState &State() const { return *m_state; }
     TBrowseViews &Views() const { return *m_views; }
     TFolderSource &Folders() const { return *m_folders; }
+    TAlbumSource &Albums() const { return *m_albums; }
+    TTimeLineSource &TimeLine() const { return *m_timeline; }
     // The source of a kind; null for a kind that has none yet.
     TBrowseSource *Source(std::uint8_t kind) const;
     TBrowseSource *CurrentSource() const;
@@ -43,4 +50,6 @@ private:
     TBrowsingState *m_state;
     TBrowseViews *m_views;
     TFolderSource *m_folders;
+    TAlbumSource *m_albums;
+    TTimeLineSource *m_timeline;
 };

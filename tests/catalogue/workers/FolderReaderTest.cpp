@@ -7,6 +7,7 @@
 #include "core/FileTypes.h"
 #include "platform/db/DatabaseLock.h"
 #include "platform/db/Query.h"
+#include "ListReceiver.h"
 #include "support/PictureBuilder.h"
 #include "support/TempCatalogue.h"
 #include "support/TestEnvironment.h"
@@ -25,36 +26,8 @@
 #include <vector>
 
 using vimbrel::workers::kFolderOpenedEvent;
-using vimbrel::workers::TListReportEvent;
 
 namespace {
-
-// Stands in for the main window: takes the reader's result as the browsing state does, or notes its error.
-class Receiver : public QObject {
-public:
-    bool event(QEvent *event) override
-    {
-        if (event->type() != kFolderOpenedEvent) {
-            return QObject::event(event);
-        }
-        auto &result = static_cast<TListReportEvent *>(event)->Result;
-        ++reports;
-        notice = result->Notice;
-        if (result->Failed()) {
-            errors.push_back(result->ErrorText);
-        } else {
-            shown = std::move(result->Filtered);
-            source = std::move(result->Files);
-        }
-        return true;
-    }
-
-    int reports = 0;
-    QString notice;
-    std::vector<QString> errors;
-    TImageFileList source;
-    TImageFileList shown { TImageFileList::SharesRecords };
-};
 
 struct Row {
     int id;
@@ -129,7 +102,7 @@ protected:
 
     vimbrel::test::TempCatalogue catalogue;
     TSortObject sortObject;
-    Receiver receiver;
+    ListReceiver receiver { kFolderOpenedEvent };
     QString folder;
 };
 
