@@ -75,7 +75,7 @@ void RefreshStaleIndexStatistics(vimbrel::db::Connection &connection)
             q.execSql();
         }
         q.close();
-        q.setSql(QStringLiteral("SELECT GEN_ID(%1, :Grown) FROM RDB$DATABASE").arg(quotedName(mark)));
+        q.setSql(QStringLiteral("SELECT GEN_ID(%1, CAST(:Grown AS BIGINT)) FROM RDB$DATABASE").arg(quotedName(mark)));
         q.setInteger(QStringLiteral("Grown"), rows - rowsAtLastRefresh);
         q.open();
         q.close();
