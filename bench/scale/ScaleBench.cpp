@@ -147,7 +147,37 @@ struct Row {
     int rows = 0;
     qint64 tags = 0;
     Spread open, visit, load, saveTags, rating;
+    // Page fetches per call of the visit, LoadFileRecord, SavePeopleOnImage and the rating update.
+    double fetches[4] = {};
 };
+
+// Page fetches of the catalogue's connection so far: pages the engine read from its cache or the disk, the work of
+// the statements, which the machine's load does not change. Read in a transaction of its own, so that the
+// monitoring snapshot is new.
+qint64 pageFetches()
+{
+    vimbrel::db::Transaction unit(dmDark->zCon);
+    auto &q = dmDark->zMyQuery;
+    q.close();
+    q.setSql(QStringLiteral("SELECT S.MON$PAGE_FETCHES FROM MON$ATTACHMENTS A JOIN MON$IO_STATS S ON S.MON$STAT_ID = "
+                            "A.MON$STAT_ID WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
+    q.open();
+    const qint64 fetches = q.field(0).asInt64();
+    q.close();
+    unit.commit();
+    return fetches;
+}
+
+double fetchesPerCall(int calls, const std::function<void(int)> &work)
+{
+    const qint64 first = pageFetches();
+    const qint64 reading = pageFetches() - first;
+    const qint64 start = pageFetches();
+    for (int i = 0; i < calls; ++i) {
+        work(i);
+    }
+    return static_cast<double>(pageFetches() - start - reading) / calls;
+}
 
 std::vector<std::pair<QString, QString>> g_plans;
 
@@ -182,7 +212,9 @@ Row run(const QString &path, int rows, const QString &pictures, int repeats, boo
     }
     Receiver receiver;
     readFolder(pictures, receiver); // warms the caches as an earlier visit would
-    row.visit = measure(repeats, 1, [&](int) { readFolder(pictures, receiver); });
+    const std::function<void(int)> visit = [&](int) { readFolder(pictures, receiver); };
+    row.visit = measure(repeats, 1, visit);
+    row.fetches[0] = fetchesPerCall(1, visit);
 
     std::vector<TImageFileInfo *> tagged;
     for (int i = 0; i < receiver.result->Files.Count(); ++i) {
@@ -195,22 +227,28 @@ Row run(const QString &path, int rows, const QString &pictures, int repeats, boo
         std::fprintf(stderr, "expected 100 tagged pictures in the folder, found %zu\n", tagged.size());
         std::exit(1);
     }
-    row.load = measure(repeats, 5 * kCallsPerSample, [&](int i) {
+    const auto taggedAt = [&tagged](int i) { return tagged[static_cast<std::size_t>(i) % tagged.size()]; };
+    const std::function<void(int)> load = [&](int i) {
         TImageFileInfo info;
-        info.FileName = tagged[static_cast<std::size_t>(i) % tagged.size()]->FileName;
-        info.CatalogID = tagged.front()->CatalogID;
+        info.FileName = taggedAt(i)->FileName;
+        info.CatalogID = taggedAt(i)->CatalogID;
         if (!LoadFileRecord(&info) || info.People.empty()) {
             std::fprintf(stderr, "LoadFileRecord lost a tagged picture\n");
             std::exit(1);
         }
-    });
-    row.saveTags = measure(repeats, kCallsPerSample,
-        [&](int i) { SavePeopleOnImage(tagged[static_cast<std::size_t>(i) % tagged.size()]); });
-    row.rating = measure(repeats, kCallsPerSample, [&](int i) {
-        TImageFileInfo *record = tagged[static_cast<std::size_t>(i) % tagged.size()];
+    };
+    const std::function<void(int)> saveTags = [&](int i) { SavePeopleOnImage(taggedAt(i)); };
+    const std::function<void(int)> rating = [&](int i) {
+        TImageFileInfo *record = taggedAt(i);
         record->SetRating((record->Rating + 1) % 6);
         SaveFileRecord(record);
-    });
+    };
+    row.load = measure(repeats, 5 * kCallsPerSample, load);
+    row.saveTags = measure(repeats, kCallsPerSample, saveTags);
+    row.rating = measure(repeats, kCallsPerSample, rating);
+    row.fetches[1] = fetchesPerCall(5 * kCallsPerSample, load);
+    row.fetches[2] = fetchesPerCall(kCallsPerSample, saveTags);
+    row.fetches[3] = fetchesPerCall(kCallsPerSample, rating);
     module->zCon.setPlanObserver({});
     receiver.result.reset();
     module.reset();
@@ -280,9 +318,16 @@ int main(int argc, char **argv)
             qPrintable(cell(row.load, base.load)), qPrintable(cell(row.saveTags, base.saveTags)),
             qPrintable(cell(row.rating, base.rating)));
     }
+    std::printf("\npage fetches per call\n\n| FILES rows | second visit | LoadFileRecord | SavePeopleOnImage | rating "
+                "update |\n|---|---|---|---|---|\n");
+    for (const Row &row : rows) {
+        std::printf("| %d | %.0f | %.1f | %.1f | %.1f |\n", row.rows, row.fetches[0], row.fetches[1], row.fetches[2],
+            row.fetches[3]);
+    }
     std::printf("\nplans at %d rows:\n", sizes.back());
     for (const auto &[statement, plan] : g_plans) {
-        if (!plan.isEmpty() && !statement.contains(QStringLiteral("RDB$"))) {
+        if (!plan.isEmpty() && !statement.contains(QStringLiteral("RDB$"))
+            && !statement.contains(QStringLiteral("MON$"))) {
             std::printf("%s\n  %s\n", qPrintable(statement), qPrintable(QString(plan).replace('\n', "\n  ")));
         }
     }
