@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 using vimbrel::db::DatabaseLockGuard;
@@ -141,6 +142,11 @@ void build(const QString &path, int rows, const QString &pictures)
         ClearCatalogueState();
     }
     setForcedWrites(path, true);
+    // The fill's pages still being written back would slow the measured commits of the biggest catalogue most.
+    QFile written(path);
+    if (written.open(QIODevice::ReadOnly)) {
+        ::fsync(written.handle());
+    }
 }
 
 struct Row {
