@@ -9,6 +9,7 @@
 #include "catalogue/workers/ThreadFolderOpening.h"
 #include "core/FileTypes.h"
 #include "platform/db/Connection.h"
+#include "common/FolderReaderRun.h"
 #include "support/PictureBuilder.h"
 
 #include <QCoreApplication>
@@ -24,30 +25,11 @@
 #include <memory>
 #include <sys/stat.h>
 
-using vimbrel::workers::kFolderOpenedEvent;
-using vimbrel::workers::TListReportEvent;
-using vimbrel::workers::TListResult;
+using Receiver = vimbrel::bench::FolderReaderReceiver;
 
 namespace {
 
 int g_repeats = 3; // second visits; the best counts
-
-// Takes the reader's result as the main window would.
-class Receiver : public QObject {
-public:
-    bool event(QEvent *event) override
-    {
-        if (event->type() != kFolderOpenedEvent) {
-            return QObject::event(event);
-        }
-        result = std::move(static_cast<TListReportEvent *>(event)->Result);
-        if (result && result->Failed()) {
-            std::fprintf(stderr, "reader failed: %s\n", qPrintable(result->ErrorText));
-        }
-        return true;
-    }
-    std::unique_ptr<TListResult> result;
-};
 
 // Listing and stat-ing every entry: what any reader of the folder must at least pay.
 double floorSeconds(const QString &folder, int &entries)
@@ -70,14 +52,7 @@ double readSeconds(const QString &folder, Receiver &receiver, const TSortObject 
 {
     QElapsedTimer timer;
     timer.start();
-    TThreadFolderOpening reader;
-    reader.Folder = folder;
-    reader.AutoRotate = autoRotate;
-    reader.Target = &receiver;
-    reader.Snapshot.Sort.Assign(sort);
-    reader.Start();
-    reader.WaitFor();
-    QCoreApplication::sendPostedEvents(&receiver, kFolderOpenedEvent);
+    vimbrel::bench::runFolderReader(folder, receiver, sort, autoRotate);
     return timer.nsecsElapsed() / 1e9;
 }
 

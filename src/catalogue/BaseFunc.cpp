@@ -2,10 +2,12 @@
 
 #include "catalogue/BaseUnit.h"
 #include "catalogue/ImageFileList.h"
+#include "catalogue/IndexStatistics.h"
 #include "catalogue/PeopleList.h"
 #include "platform/db/DatabaseLock.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -465,22 +467,28 @@ void LoadFolderFileRecords(
         unit.commit();
         return;
     }
-    // Tags are read only for the files that have any: one query per file would cost more than the rows.
-    q.setSql(QStringLiteral("SELECT DISTINCT P.FILE_ID FROM PEOPLE_ON_IMAGE P JOIN FILES F ON F.ID = P.FILE_ID "
-                            "WHERE F.CATALOGID = :CatalogID;"));
+    // All the folder's tags in one read, starting from its FILES rows and going through the tags' file index: a
+    // join that started from the tags would read every tag of the catalogue. The outer join fixes that order
+    // whatever the index statistics say.
+    q.setSql(
+        QStringLiteral("SELECT P.FILE_ID, P.PEOPLE_ID, P.TOP_VAL, P.LEFT_VAL, P.BOTTOM_VAL, P.RIGHT_VAL FROM FILES F "
+                       "LEFT JOIN PEOPLE_ON_IMAGE P ON P.FILE_ID = F.ID WHERE F.CATALOGID = :CatalogID AND "
+                       "P.ID IS NOT NULL ORDER BY P.FILE_ID, P.ID"));
     q.setInteger(QStringLiteral("CatalogID"), catalogId);
     q.open();
-    QSet<std::int32_t> tagged;
-    for (q.first(); !q.eof(); q.next()) {
-        tagged.insert(q.field(0).asInteger());
-    }
-    q.close();
-    for (int i = first; i < into.Count() && !tagged.isEmpty() && !stopped(); ++i) {
-        TImageFileInfo *record = into.Objects(i);
-        if (tagged.contains(record->ID)) {
-            LoadPeopleOnImage(record);
+    QHash<std::int32_t, TImageFileInfo *> byId;
+    if (!q.eof()) {
+        for (int i = first; i < into.Count(); ++i) {
+            byId.insert(into.Objects(i)->ID, into.Objects(i));
         }
     }
+    for (; !q.eof() && !stopped(); q.next()) {
+        if (TImageFileInfo *record = byId.value(q.field(0).asInteger())) {
+            AddPeopleTag(record, q.field(1).asInteger(), q.field(2).asInteger(), q.field(3).asInteger(),
+                q.field(4).asInteger(), q.field(5).asInteger());
+        }
+    }
+    q.close();
     unit.commit();
 }
 
@@ -511,6 +519,9 @@ void StoreFolderChanges(const std::vector<TImageFileInfo *> &added, const std::v
         q.execSql();
     }
     unit.commit();
+    if (!added.empty()) {
+        RefreshStaleIndexStatistics(dmDark->zCon);
+    }
 }
 
 void ReadFileRow(const vimbrel::db::Query &q, TImageFileInfo *info)

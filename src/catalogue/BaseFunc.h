@@ -90,6 +90,7 @@ void LoadFolderFileRecords(
     std::int32_t catalogId, const QString &folder, TImageFileList &into, const std::function<bool()> &stop = {});
 // Writes a folder's changes in one unit of work: a row for each record of `added` (its ID is set) and the deletion
 // of the rows `goneIds`. Nothing is kept when a statement fails; `stop` ends early, keeping what was written.
+// After adding rows, recomputes index statistics the catalogue has outgrown (RefreshStaleIndexStatistics).
 void StoreFolderChanges(const std::vector<TImageFileInfo *> &added, const std::vector<std::int32_t> &goneIds,
     const std::function<bool()> &stop = {});
 // Reads the current row of a "SELECT * FROM FILES" result into the record, by column position (ISTHUMB and THUMB

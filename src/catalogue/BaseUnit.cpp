@@ -1,5 +1,9 @@
 #include "catalogue/BaseUnit.h"
 
+#include "catalogue/IndexStatistics.h"
+
+#include <QMap>
+
 TdmDark *dmDark = nullptr;
 
 namespace {
@@ -12,6 +16,29 @@ const char kGeneratorTest[] = "select rdb$generator_name from rdb$generators whe
 const char kConstraintTest[]
     = "select rdb$constraint_name from rdb$relation_constraints where rdb$constraint_name = :TblName;";
 const char kTriggerTest[] = "select rdb$trigger_name from rdb$triggers where rdb$trigger_name = :TblName;";
+const char kIndexTest[] = "select rdb$index_name from rdb$indices where rdb$index_name = :TblName;";
+
+// True when an active index of the table starts with these columns, whatever its name.
+bool hasIndexOn(vimbrel::db::Query &q, const QString &table, const QStringList &columns)
+{
+    q.close();
+    q.setSql(QStringLiteral("select i.rdb$index_name, s.rdb$field_name from rdb$indices i join rdb$index_segments s on "
+                            "s.rdb$index_name = i.rdb$index_name where i.rdb$relation_name = :TblName and "
+                            "coalesce(i.rdb$index_inactive, 0) = 0 order by i.rdb$index_name, s.rdb$field_position"));
+    q.setString(QStringLiteral("TblName"), table);
+    q.open();
+    QMap<QString, QStringList> indexes;
+    for (; !q.eof(); q.next()) {
+        indexes[q.field(0).asString().trimmed()] << q.field(1).asString().trimmed();
+    }
+    q.close();
+    for (const QStringList &segments : indexes) {
+        if (segments.mid(0, columns.size()) == columns) {
+            return true;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -86,6 +113,18 @@ void TdmDark::DataModuleCreate()
             run(lines);
         }
     };
+    // An index counts by its columns, so a catalogue that has one under another name gets no second one.
+    const auto index = [this](const QString &tableName, const QString &name, const QStringList &columns) {
+        if (hasIndexOn(zMyQuery, tableName, columns)) {
+            return;
+        }
+        if (exists(kIndexTest, name)) {
+            // Ours, switched off (as a restore that could not build it leaves it): building it again is enough.
+            run({ QStringLiteral("ALTER INDEX %1 ACTIVE;").arg(name) });
+            return;
+        }
+        run({ QStringLiteral("CREATE INDEX %1 ON %2 (%3);").arg(name, tableName, columns.join(QStringLiteral(", "))) });
+    };
     const auto column = [this](const QString &tableName, const QString &name, const QString &sql) {
         if (!exists(kColumnTest, tableName, name)) {
             run({ sql });
@@ -124,4 +163,21 @@ void TdmDark::DataModuleCreate()
         QStringLiteral("ALTER TABLE FILES ADD ALBUMINDEX BIGINT DEFAULT 0;"));
     column(QStringLiteral("CATEGORIES"), QStringLiteral("CHILDINDEX"),
         QStringLiteral("ALTER TABLE CATEGORIES ADD CHILDINDEX BIGINT DEFAULT 0"));
+
+    // Every lookup of a row goes through one of these. The tags' index also gives a file's tags in id order.
+    index(QStringLiteral("PEOPLE_ON_IMAGE"), QStringLiteral("IDX_PEOPLE_ON_IMAGE_FILE"),
+        { QStringLiteral("FILE_ID"), QStringLiteral("ID") });
+    index(QStringLiteral("FILES"), QStringLiteral("IDX_FILES_ID"), { QStringLiteral("ID") });
+    index(QStringLiteral("FILES"), QStringLiteral("IDX_FILES_FOLDER_NAME"),
+        { QStringLiteral("CATALOGID"), QStringLiteral("FILENAME") });
+    index(QStringLiteral("FILES"), QStringLiteral("IDX_FILES_ALBUM"), { QStringLiteral("CATEGORYID") });
+    // The timeline asks for ranges of dates.
+    index(QStringLiteral("FILES"), QStringLiteral("IDX_FILES_DATE"), { QStringLiteral("FILEDATE") });
+    index(QStringLiteral("CATALOGS"), QStringLiteral("IDX_CATALOGS_ID"), { QStringLiteral("ID") });
+    index(QStringLiteral("CATALOGS"), QStringLiteral("IDX_CATALOGS_PARENT_NAME"),
+        { QStringLiteral("PARENTID"), QStringLiteral("NAME") });
+    index(QStringLiteral("CATEGORIES"), QStringLiteral("IDX_CATEGORIES_ID"), { QStringLiteral("ID") });
+
+    generator(QStringLiteral("GEN_INDEX_STATISTICS"));
+    RefreshStaleIndexStatistics(zCon);
 }

@@ -17,8 +17,9 @@ public:
         const QString &password = QStringLiteral("masterkey"), QObject *parent = nullptr);
     ~TdmDark() override;
 
-    // Connect and upgrade. Each missing generator, table, key, trigger and column is added on its own and
-    // committed at once, so a run stopped half-way is completed by the next one. Runs before other threads exist.
+    // Connect and upgrade. Each missing generator, table, key, trigger, column and lookup index is added on its own
+    // and committed at once, so a run stopped half-way is completed by the next one; index statistics are then
+    // recomputed when the catalogue has outgrown them. Runs before other threads exist.
     void DataModuleCreate();
 
     vimbrel::db::Connection zCon;

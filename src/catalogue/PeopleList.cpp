@@ -80,6 +80,17 @@ int AddPerson(const QString &name)
     return PeopleList.Add(name, id);
 }
 
+void AddPeopleTag(TImageFileInfo *info, std::int32_t personID, std::int32_t top, std::int32_t left, std::int32_t bottom,
+    std::int32_t right)
+{
+    const int index = PeopleList.IndexOfID(personID);
+    if (index >= 0) {
+        info->People.push_back({ index, top, left, bottom, right });
+    } else {
+        info->UnlistedPeople.push_back({ personID, top, left, bottom, right });
+    }
+}
+
 void LoadPeopleOnImage(TImageFileInfo *info)
 {
     auto &q = dmDark->zMyQueryAdd;
@@ -93,17 +104,8 @@ void LoadPeopleOnImage(TImageFileInfo *info)
     info->People.reserve(static_cast<std::size_t>(q.recordCount()));
     q.first();
     while (!q.eof()) {
-        const std::int32_t personID = q.field(0).asInteger();
-        const std::int32_t top = q.field(1).asInteger();
-        const std::int32_t left = q.field(2).asInteger();
-        const std::int32_t bottom = q.field(3).asInteger();
-        const std::int32_t right = q.field(4).asInteger();
-        const int index = PeopleList.IndexOfID(personID);
-        if (index >= 0) {
-            info->People.push_back({ index, top, left, bottom, right });
-        } else {
-            info->UnlistedPeople.push_back({ personID, top, left, bottom, right });
-        }
+        AddPeopleTag(info, q.field(0).asInteger(), q.field(1).asInteger(), q.field(2).asInteger(),
+            q.field(3).asInteger(), q.field(4).asInteger());
         q.next();
     }
     q.close();

@@ -40,6 +40,11 @@ void LoadPeopleList();
 // outside the Basic Multilingual Plane or a part too long for its column. Takes DatabaseLock.
 int AddPerson(const QString &name);
 
+// Appends one PEOPLE_ON_IMAGE row to the record's tags: to People when the person is in PeopleList, else to
+// UnlistedPeople. The caller holds DatabaseLock.
+void AddPeopleTag(TImageFileInfo *info, std::int32_t personID, std::int32_t top, std::int32_t left, std::int32_t bottom,
+    std::int32_t right);
+
 // Replaces the record's tags with its PEOPLE_ON_IMAGE rows; rows of people not in PeopleList go to
 // UnlistedPeople. Uses zMyQueryAdd; the caller holds DatabaseLock.
 void LoadPeopleOnImage(TImageFileInfo *info);

@@ -33,11 +33,15 @@ QStringList schemaOf(const QString &path)
         "UNION ALL SELECT 'C ' || TRIM(RDB$CONSTRAINT_NAME) || ' ' || TRIM(RDB$CONSTRAINT_TYPE) "
         "FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME NOT STARTING WITH 'RDB$' "
         "UNION ALL SELECT 'R ' || TRIM(RDB$TRIGGER_NAME) || ' ' || TRIM(RDB$RELATION_NAME) FROM RDB$TRIGGERS "
-        "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+        "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+        "UNION ALL SELECT 'I ' || TRIM(I.RDB$INDEX_NAME) || ' ' || TRIM(I.RDB$RELATION_NAME) || ' ' || "
+        "TRIM(S.RDB$FIELD_NAME) || ' ' || S.RDB$FIELD_POSITION || IIF(COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0, '', "
+        "' inactive') FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+        "WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0"));
     q.open();
     QStringList objects;
     for (; !q.eof(); q.next()) {
-        objects << q.field(0).asString();
+        objects << q.field(0).asString().trimmed();
     }
     objects.sort();
     return objects;
@@ -81,6 +85,9 @@ const QString kTagsTable = QStringLiteral(
 const QString kTagsKey
     = QStringLiteral("ALTER TABLE PEOPLE_ON_IMAGE ADD CONSTRAINT PK_PEOPLE_ON_IMAGE PRIMARY KEY (ID)");
 const QString kFolderIndex = QStringLiteral("ALTER TABLE FILES ADD FOLDERINDEX BIGINT DEFAULT 0");
+const QString kTagsTrigger = QStringLiteral(
+    "CREATE OR ALTER TRIGGER PEOPLE_ON_IMAGE_BI0 FOR PEOPLE_ON_IMAGE ACTIVE BEFORE INSERT POSITION 0 AS begin new.id = "
+    "gen_id(gen_people_on_image_id, 1); end");
 
 } // namespace
 
@@ -100,10 +107,11 @@ TEST(DataModule, UpgradesTheBareTemplateOnceAndForAll)
     catalogue.close();
     EXPECT_EQ(dmDark, nullptr);
     const QStringList upgraded = schemaOf(catalogue.path());
-    for (const char *expected :
-        { "T PEOPLE 1", "T PEOPLE_ON_IMAGE 1", "G GEN_PEOPLE_ID", "G GEN_PEOPLE_ON_IMAGE_ID", "C PK_PEOPLE PRIMARY KEY",
-            "C PK_PEOPLE_ON_IMAGE PRIMARY KEY", "R PEOPLE_BI0 PEOPLE", "R PEOPLE_ON_IMAGE_BI0 PEOPLE_ON_IMAGE",
-            "F FILES.FOLDERINDEX 16", "F FILES.ALBUMINDEX 17", "F CATEGORIES.CHILDINDEX 3" }) {
+    for (const char *expected : { "T PEOPLE 1", "T PEOPLE_ON_IMAGE 1", "G GEN_PEOPLE_ID", "G GEN_PEOPLE_ON_IMAGE_ID",
+             "C PK_PEOPLE PRIMARY KEY", "C PK_PEOPLE_ON_IMAGE PRIMARY KEY", "R PEOPLE_BI0 PEOPLE",
+             "R PEOPLE_ON_IMAGE_BI0 PEOPLE_ON_IMAGE", "F FILES.FOLDERINDEX 16", "F FILES.ALBUMINDEX 17",
+             "F CATEGORIES.CHILDINDEX 3", "I IDX_PEOPLE_ON_IMAGE_FILE PEOPLE_ON_IMAGE FILE_ID 0",
+             "I IDX_PEOPLE_ON_IMAGE_FILE PEOPLE_ON_IMAGE ID 1", "G GEN_INDEX_STATISTICS" }) {
         EXPECT_TRUE(upgraded.contains(QString::fromLatin1(expected))) << expected;
     }
 
@@ -139,6 +147,9 @@ TEST(DataModule, CompletesAnUpgradeStoppedHalfWay)
             { kPeopleGenerator, kPeopleTable, kPeopleKey, kPeopleTrigger, kTagsGenerator, kTagsTable, kTagsKey } },
         { "people table without its generator", { kPeopleTable } },
         { "FOLDERINDEX without ALBUMINDEX", { kFolderIndex } },
+        { "tags complete without their file index",
+            { kPeopleGenerator, kPeopleTable, kPeopleKey, kPeopleTrigger, kTagsGenerator, kTagsTable, kTagsKey,
+                kTagsTrigger } },
     };
     for (const auto &[name, statements] : states) {
         SCOPED_TRACE(name);
@@ -170,4 +181,57 @@ TEST(DataModule, FailureToConnectCarriesTheMessage)
         EXPECT_NE(std::string(error.what()).find("none.fdb"), std::string::npos) << error.what();
     }
     EXPECT_EQ(dmDark, nullptr);
+}
+
+// Lookup indexes count by their columns: a missing one is added, one under another name is kept without a second,
+// ours switched off is switched on again; a second upgrade changes nothing.
+TEST(DataModule, AddsEachMissingLookupIndexOnce)
+{
+    const QString tagsComplete[]
+        = { kPeopleGenerator, kPeopleTable, kPeopleKey, kPeopleTrigger, kTagsGenerator, kTagsTable, kTagsKey };
+    struct Case {
+        const char *name;
+        QStringList statements;
+        std::vector<const char *> present;
+        std::vector<const char *> absent;
+    };
+    const std::vector<Case> cases = {
+        { "folder index dropped", { QStringLiteral("DROP INDEX IDX_FILES_FOLDER_NAME") },
+            { "I IDX_FILES_FOLDER_NAME FILES CATALOGID 0", "I IDX_FILES_FOLDER_NAME FILES FILENAME 1" }, {} },
+        { "date index of an older catalogue", { QStringLiteral("DROP INDEX IDX_FILES_DATE") },
+            { "I IDX_FILES_DATE FILES FILEDATE 0" }, {} },
+        { "no primary key on files", { QStringLiteral("ALTER TABLE FILES DROP CONSTRAINT PK_FILES") },
+            { "I IDX_FILES_ID FILES ID 0" }, { "C PK_FILES PRIMARY KEY" } },
+        { "tag index under another name",
+            QStringList(std::begin(tagsComplete), std::end(tagsComplete))
+                << QStringLiteral("CREATE INDEX MY_TAGS ON PEOPLE_ON_IMAGE (FILE_ID, ID, PEOPLE_ID)"),
+            { "I MY_TAGS PEOPLE_ON_IMAGE FILE_ID 0" }, { "I IDX_PEOPLE_ON_IMAGE_FILE PEOPLE_ON_IMAGE FILE_ID 0" } },
+        { "tag index on the file alone",
+            QStringList(std::begin(tagsComplete), std::end(tagsComplete))
+                << QStringLiteral("CREATE INDEX MY_TAGS ON PEOPLE_ON_IMAGE (FILE_ID)"),
+            { "I MY_TAGS PEOPLE_ON_IMAGE FILE_ID 0", "I IDX_PEOPLE_ON_IMAGE_FILE PEOPLE_ON_IMAGE ID 1" }, {} },
+        { "ours switched off",
+            QStringList(std::begin(tagsComplete), std::end(tagsComplete))
+                << QStringLiteral("CREATE INDEX IDX_PEOPLE_ON_IMAGE_FILE ON PEOPLE_ON_IMAGE (FILE_ID, ID)")
+                << QStringLiteral("ALTER INDEX IDX_PEOPLE_ON_IMAGE_FILE INACTIVE"),
+            { "I IDX_PEOPLE_ON_IMAGE_FILE PEOPLE_ON_IMAGE ID 1" },
+            { "I IDX_PEOPLE_ON_IMAGE_FILE PEOPLE_ON_IMAGE ID 1 inactive" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempCatalogue catalogue(TempCatalogue::Bare);
+        runStatements(catalogue.path(), c.statements);
+        ASSERT_NO_THROW(catalogue.open());
+        catalogue.close();
+        const QStringList upgraded = schemaOf(catalogue.path());
+        for (const char *object : c.present) {
+            EXPECT_TRUE(upgraded.contains(QString::fromLatin1(object))) << object;
+        }
+        for (const char *object : c.absent) {
+            EXPECT_FALSE(upgraded.contains(QString::fromLatin1(object))) << object;
+        }
+        catalogue.open();
+        catalogue.close();
+        EXPECT_EQ(schemaOf(catalogue.path()), upgraded);
+    }
 }

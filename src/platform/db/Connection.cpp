@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vimbrel::db {
 
@@ -78,6 +79,9 @@ QByteArray Connection::buildDpb(bool create, int pageSize) const
         dpb->insertInt(&status, isc_dpb_sql_dialect, 3);
         dpb->insertString(&status, isc_dpb_set_db_charset, "UTF8");
         dpb->insertInt(&status, isc_dpb_page_size, pageSize);
+    }
+    if (m_forcedWrites) {
+        dpb->insertInt(&status, isc_dpb_force_write, *m_forcedWrites ? 1 : 0);
     }
     status.check("connection parameters");
     const unsigned length = dpb->getBufferLength(&status);
@@ -241,6 +245,12 @@ void Connection::dropPreparedStatements(const void *keep)
     for (Query *query : m_queries) {
         query->dropCachedStatements(keep);
     }
+}
+
+void Connection::setPlanObserver(PlanObserver observer)
+{
+    m_planObserver = std::move(observer);
+    dropPreparedStatements(nullptr);
 }
 
 void Connection::executeScript(const QString &script)

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace Firebird {
@@ -32,6 +34,9 @@ public:
     // Defaults "SYSDBA" and "masterkey"; the embedded engine checks neither. Never logged.
     void setUser(const QString &user) { m_user = user; }
     void setPassword(const QString &password) { m_password = password; }
+    // Sets the file's write mode at the next connect, kept in the file: forced (a page reaches the disk before the
+    // engine goes on) or left to the system's cache. Unset, the file keeps its mode.
+    void setForcedWrites(bool forced) { m_forcedWrites = forced; }
 
     // Throws Error with Firebird's message when the database cannot be opened.
     void connect();
@@ -48,6 +53,12 @@ public:
 
     // Runs a script of statements ended by ";" (or by the terminator chosen with "SET TERM"), each on its own.
     void executeScript(const QString &script);
+
+    // Called with the text and Firebird's plan of every statement prepared from now on ("" for a statement
+    // without one); an empty function stops it. Statements already prepared are dropped, so none is missed.
+    using PlanObserver = std::function<void(const QString &statement, const QString &plan)>;
+    void setPlanObserver(PlanObserver observer);
+    const PlanObserver &planObserver() const { return m_planObserver; }
 
     // Points FIREBIRD_LOCK at a folder of this user (under XDG_RUNTIME_DIR, else /tmp/firebird-<uid>) unless the
     // environment already names one. Runs once, before the first attach of the process.
@@ -73,6 +84,8 @@ private:
     Firebird::IAttachment *m_attachment = nullptr;
     Firebird::ITransaction *m_transaction = nullptr;
     Firebird::ITransaction *m_readTransaction = nullptr;
+    std::optional<bool> m_forcedWrites;
+    PlanObserver m_planObserver;
     int m_depth = 0;
     bool m_rollbackOnly = false;
     std::vector<Query *> m_queries;

@@ -300,6 +300,12 @@ Query::Prepared *Query::prepare()
         freePrepared(*prepared);
         status.check(context());
     }
+    if (m_connection->planObserver()) {
+        const char *plan = prepared->statement->getPlan(&status, false);
+        const QString planText = status.failed() || !plan ? QString() : QString::fromUtf8(plan).trimmed();
+        status.clear();
+        m_connection->planObserver()(QString::fromStdString(text), planText);
+    }
     m_prepared = prepared.get();
     m_cache.emplace(text, std::move(prepared));
     m_textChanged = false;
