@@ -45,9 +45,11 @@ int main(int argc, char **argv)
         dark->AdoptMessageReceiver(context.receiver);
         return dark;
     };
-    factories.forms[QStringLiteral("TdmDark")] = [](EntryContext &) -> std::unique_ptr<QObject> {
+    factories.forms[QStringLiteral("TdmDark")] = [](EntryContext &context) -> std::unique_ptr<QObject> {
         const CatalogueLogin login = readCatalogueLogin();
-        return std::make_unique<TdmDark>(DatabaseFile, login.user, login.password);
+        // Null when no catalogue could be opened and none was chosen: the program ends.
+        return OpenCatalogueAtStart(
+            static_cast<TfrmSelectBase *>(context.selectBase), DatabaseFile, login.user, login.password);
     };
     return vimbrel::app::runVimbrel(argc, argv, factories);
 }

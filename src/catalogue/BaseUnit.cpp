@@ -1,5 +1,7 @@
 #include "catalogue/BaseUnit.h"
 
+#include <QFile>
+
 TdmDark *dmDark = nullptr;
 
 namespace {
@@ -25,6 +27,11 @@ TdmDark::TdmDark(const QString &databaseFile, const QString &user, const QString
     zCon.setUser(user);
     zCon.setPassword(password);
     DataModuleCreate();
+    QFile marker(UncleanExitMarker(databaseFile));
+    // Without a marker the next start cannot tell a crash; the catalogue is used all the same.
+    if (marker.open(QIODevice::WriteOnly)) {
+        marker.close();
+    }
     dmDark = this;
 }
 
@@ -35,6 +42,19 @@ TdmDark::~TdmDark()
     }
     zMyQuery.close();
     zMyQueryAdd.close();
+    if (zCon.isConnected()) {
+        try {
+            zCon.disconnect();
+            QFile::remove(UncleanExitMarker(zCon.database()));
+        } catch (const vimbrel::db::Error &) {
+            // A close the engine did not finish is not clean: the marker stays for the next start's check.
+        }
+    }
+}
+
+QString TdmDark::UncleanExitMarker(const QString &databaseFile)
+{
+    return databaseFile + QStringLiteral(".open");
 }
 
 bool TdmDark::exists(const char *sql, const QString &name, const QString &field)
@@ -65,6 +85,12 @@ void TdmDark::run(const QStringList &lines)
 void TdmDark::DataModuleCreate()
 {
     zCon.connect();
+    for (const char *name : { "FILES", "CATALOGS", "CATEGORIES" }) {
+        if (!exists(kTableTest, QString::fromLatin1(name))) {
+            zCon.disconnect();
+            throw NotACatalogueError("The database " + zCon.database().toStdString() + " has no table " + name);
+        }
+    }
 
     const auto generator = [this](const QString &name) {
         if (!exists(kGeneratorTest, name)) {
