@@ -1,6 +1,8 @@
 #include "app/Entry.h"
 
 #include "core/Helpers.h"
+#include "core/Language.h"
+#include "platform/registry/Hive.h"
 #include "platform/shell/AssociationStore.h"
 #include "platform/shell/MessageReceiver.h"
 #include "platform/shell/SingleInstance.h"
@@ -12,6 +14,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdio>
 #include <vector>
 
 QString CommandLineArgument;
@@ -25,6 +28,44 @@ void RestoreAssociations()
 }
 
 namespace {
+
+const LangTextTable kTexts {
+    { kLangStrings, 2220, QStringLiteral("Vimbrel is running but does not answer; %s was not opened.") },
+    { kLangStrings, 2221,
+        QStringLiteral("Some settings could not be read and were set back to their defaults. The damaged settings "
+                       "file is kept as:") },
+};
+
+// Settings that loading had to repair are told once; the repaired file replaces the damaged one at the next save.
+void tellRepairedSettings()
+{
+    for (const auto root : { vimbrel::registry::RootKey::CurrentUser, vimbrel::registry::RootKey::ClassesRoot }) {
+        const QString copy = vimbrel::registry::Hive::forRoot(root)->takeRepairedCopy();
+        if (!copy.isEmpty()) {
+            vimbrel::skin::showMessage(nullptr, QMessageBox::Warning,
+                GetLangText(kLangStrings, QStringLiteral("2221"),
+                    QStringLiteral("Some settings could not be read and were set back to their defaults. The "
+                                   "damaged settings file is kept as:"))
+                    + QLatin1Char('\n') + copy);
+        }
+    }
+}
+
+// A later start whose argument the running instance did not take: said on stderr, and in a message box where
+// there is a screen to show one on.
+void reportUnansweredHandOver(int argc, char **argv, const QString &argument)
+{
+    const QString text = GetLangText(kLangStrings, QStringLiteral("2220"),
+        QStringLiteral("Vimbrel is running but does not answer; %s was not opened."))
+                             .replace(QStringLiteral("%s"), argument);
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        return;
+    }
+    QApplication application(argc, argv);
+    vimbrel::skin::showMessage(nullptr, QMessageBox::Warning, text);
+}
 
 // The running instance has another current folder, so a relative name is resolved here.
 QString absoluteArgument(const QString &argument)
@@ -90,8 +131,15 @@ int runVimbrel(int argc, char **argv, const FormFactories &factories)
     auto instance = std::make_unique<shell::SingleInstance>();
     if (!instance->tryClaim()) {
         if (!CommandLineArgument.isEmpty()) {
-            QCoreApplication application(argc, argv);
-            instance->send(shell::InstanceMessage::copyData(CommandLineArgument));
+            bool handed = false;
+            {
+                QCoreApplication application(argc, argv);
+                handed = instance->send(shell::InstanceMessage::copyData(CommandLineArgument));
+            }
+            if (!handed) {
+                reportUnansweredHandOver(argc, argv, CommandLineArgument);
+                return 1;
+            }
         }
         return 0;
     }
@@ -138,6 +186,7 @@ int runVimbrel(int argc, char **argv, const FormFactories &factories)
         skin::showMessage(nullptr, QMessageBox::Critical, QString::fromUtf8(error.what()));
     }
 
+    tellRepairedSettings();
     if (!stopped && !forms.empty()) {
         if (auto *mainWindow = qobject_cast<QWidget *>(forms.front().get())) {
             MainWindowWatch watch;
@@ -161,7 +210,8 @@ int runVimbrel(int argc, char **argv, const FormFactories &factories)
     }
     // Stop serving and release the lock while the application object still exists.
     instance.reset();
-    return 0;
+    // A start that could not go on (no catalogue, a window that could not be made) is a failed run.
+    return stopped ? 1 : 0;
 }
 
 } // namespace vimbrel::app

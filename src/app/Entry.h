@@ -60,7 +60,7 @@ inline constexpr std::array<QStringView, 35> kFormOrder { u"TfrmDark", u"TdmDark
 // The program's entry: "/UNINSTALL" (any letter case) restores the associations and ends; a later start hands
 // its argument to the running instance and ends; otherwise the application object, the splash and
 // database-selection windows, the windows of the list, the message loop, and destruction in reverse order.
-// Returns the process's exit code, which is always 0.
+// Returns the process's exit code: 1 when the start-up stopped before the main window could be shown, else 0.
 int runVimbrel(int argc, char **argv, const FormFactories &factories);
 
 } // namespace vimbrel::app

@@ -49,9 +49,11 @@ int main(int argc, char **argv)
         dark->AdoptMessageReceiver(context.receiver);
         return dark;
     };
-    factories.forms[QStringLiteral("TdmDark")] = [](EntryContext &) -> std::unique_ptr<QObject> {
+    factories.forms[QStringLiteral("TdmDark")] = [](EntryContext &context) -> std::unique_ptr<QObject> {
         const CatalogueLogin login = readCatalogueLogin();
-        return std::make_unique<TdmDark>(DatabaseFile, login.user, login.password);
+        // Null when no catalogue could be opened and none was chosen: the program ends.
+        return OpenCatalogueAtStart(
+            static_cast<TfrmSelectBase *>(context.selectBase), DatabaseFile, login.user, login.password);
     };
     // The copy windows are centred on the main window; the prompt is made after the copy window and joins it.
     const auto mainWindow = [](EntryContext &context) {

@@ -2,6 +2,7 @@
 
 #include "catalogue/IndexStatistics.h"
 
+#include <QFile>
 #include <QMap>
 
 TdmDark *dmDark = nullptr;
@@ -52,6 +53,11 @@ TdmDark::TdmDark(const QString &databaseFile, const QString &user, const QString
     zCon.setUser(user);
     zCon.setPassword(password);
     DataModuleCreate();
+    QFile marker(UncleanExitMarker(databaseFile));
+    // Without a marker the next start cannot tell a crash; the catalogue is used all the same.
+    if (marker.open(QIODevice::WriteOnly)) {
+        marker.close();
+    }
     dmDark = this;
 }
 
@@ -62,6 +68,19 @@ TdmDark::~TdmDark()
     }
     zMyQuery.close();
     zMyQueryAdd.close();
+    if (zCon.isConnected()) {
+        try {
+            zCon.disconnect();
+            QFile::remove(UncleanExitMarker(zCon.database()));
+        } catch (const vimbrel::db::Error &) {
+            // A close the engine did not finish is not clean: the marker stays for the next start's check.
+        }
+    }
+}
+
+QString TdmDark::UncleanExitMarker(const QString &databaseFile)
+{
+    return databaseFile + QStringLiteral(".open");
 }
 
 bool TdmDark::exists(const char *sql, const QString &name, const QString &field)
@@ -92,6 +111,12 @@ void TdmDark::run(const QStringList &lines)
 void TdmDark::DataModuleCreate()
 {
     zCon.connect();
+    for (const char *name : { "FILES", "CATALOGS", "CATEGORIES" }) {
+        if (!exists(kTableTest, QString::fromLatin1(name))) {
+            zCon.disconnect();
+            throw NotACatalogueError("The database " + zCon.database().toStdString() + " has no table " + name);
+        }
+    }
 
     const auto generator = [this](const QString &name) {
         if (!exists(kGeneratorTest, name)) {

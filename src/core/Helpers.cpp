@@ -3,12 +3,15 @@
 #include "core/Language.h"
 #include "platform/imaging/Imaging.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
 
 #include <mutex>
+#include <sys/stat.h>
 
 const std::array<QStringView, kPictureExtensionCount> PictureExtensions { u"BMP", u"JPG", u"JPEG", u"PNG", u"GIF",
     u"TIF", u"TIFF", u"TGA", u"PCX", u"FAX", u"G3N", u"G3F", u"JPE", u"DIB", u"RLE", u"TARGA", u"VDA", u"ICB", u"VST",
@@ -116,7 +119,12 @@ TDateTime GetFileModifiedDate(const QString &fileName)
     if (fileName.isEmpty() || !info.exists() || info.isDir()) {
         return 0;
     }
-    const QDateTime modified = info.lastModified().toLocalTime();
+    // QFileInfo takes a modification time of 0 (1970-01-01 00:00 UTC) for "unknown": read it from the system.
+    struct stat status {};
+    if (::stat(QFile::encodeName(fileName).constData(), &status) != 0) {
+        return 0;
+    }
+    const QDateTime modified = QDateTime::fromSecsSinceEpoch(status.st_mtime).toLocalTime();
     const qint64 days = QDate(1899, 12, 30).daysTo(modified.date());
     const int seconds = modified.time().msecsSinceStartOfDay() / 1000;
     return static_cast<double>(days) + seconds / 86400.0;

@@ -1,13 +1,17 @@
 #include "mainwindow/SelectBase.h"
 
+#include "catalogue/BaseUnit.h"
 #include "core/Helpers.h"
 #include "core/Language.h"
 #include "mainwindow/CatalogueFile.h"
 #include "mainwindow/FileNameEdit.h"
+#include "platform/db/Maintenance.h"
 #include "platform/skin/MessageBox.h"
 
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -29,6 +33,22 @@ const LangTextTable kTexts {
     { kLangStrings, 2205, QStringLiteral("File %s already exists. Do you want to replace it?") },
     { kLangStrings, 2206, QStringLiteral("The database %s is in use and cannot be replaced.") },
     { kLangStrings, 2207, QStringLiteral("Cannot create the database %s.") },
+    { kLangStrings, 2208, QStringLiteral("The catalogue %s does not exist.") },
+    { kLangStrings, 2209, QStringLiteral("The catalogue %s cannot be read.") },
+    { kLangStrings, 2210, QStringLiteral("The file %s is not a Vimbrel catalogue.") },
+    { kLangStrings, 2211, QStringLiteral("The catalogue %s is incomplete: the file has been cut short.") },
+    { kLangStrings, 2212, QStringLiteral("The catalogue %s is open in another program. Close it there first.") },
+    { kLangStrings, 2213,
+        QStringLiteral("The catalogue %s was made by a version of Firebird that this program cannot open.") },
+    { kLangStrings, 2214, QStringLiteral("The catalogue %s cannot be opened.") },
+    { kLangStrings, 2215, QStringLiteral("The file is left as it is. Choose another catalogue or create a new one.") },
+    { kLangStrings, 2216,
+        QStringLiteral("Vimbrel was not closed properly last time, and a check of the catalogue %s found damage:") },
+    { kLangStrings, 2217,
+        QStringLiteral("Repair it now? The catalogue is rebuilt into a new file, which takes its place only when it "
+                       "is complete; the present file is kept beside it.") },
+    { kLangStrings, 2218, QStringLiteral("The catalogue %s has been repaired. The damaged file is kept as:") },
+    { kLangStrings, 2219, QStringLiteral("The catalogue %s could not be repaired and is left as it was:") },
 };
 
 const QString kFilter = QStringLiteral("Database files (*.fdb)");
@@ -233,5 +253,131 @@ void TfrmSelectBase::lbHistoryDblClick(QListWidgetItem *item)
 {
     if (item) {
         feUseExisting->setFileName(item->text());
+    }
+}
+
+namespace {
+
+QString text(int id, const char *english, const QString &name)
+{
+    return withName(GetLangText(kLangStrings, QString::number(id), QString::fromUtf8(english)), name);
+}
+
+// What is wrong with a catalogue file before it is opened, in plain words; empty when nothing is.
+QString fileProblem(const QString &file)
+{
+    using vimbrel::db::FileCheck;
+    const FileCheck check = vimbrel::db::checkDatabaseFile(file);
+    switch (check.state) {
+    case FileCheck::Ok:
+        return {};
+    case FileCheck::Missing:
+        return text(2208, "The catalogue %s does not exist.", file);
+    case FileCheck::Unreadable:
+        return text(2209, "The catalogue %s cannot be read.", file) + QLatin1Char('\n') + check.detail;
+    case FileCheck::NotADatabase:
+        break;
+    case FileCheck::CutShort:
+        return text(2211, "The catalogue %s is incomplete: the file has been cut short.", file);
+    }
+    return text(2210, "The file %s is not a Vimbrel catalogue.", file);
+}
+
+QString openProblem(const QString &file, const vimbrel::db::Error &error)
+{
+    const QString engine = QString::fromUtf8(error.what());
+    if (dynamic_cast<const NotACatalogueError *>(&error)) {
+        return text(2210, "The file %s is not a Vimbrel catalogue.", file);
+    }
+    if (engine.contains(QLatin1String("another program has this file open"))) {
+        return text(2212, "The catalogue %s is open in another program. Close it there first.", file);
+    }
+    if (engine.contains(QLatin1String("unsupported on-disk structure"))) {
+        return text(2213, "The catalogue %s was made by a version of Firebird that this program cannot open.", file);
+    }
+    if (engine.contains(QLatin1String("not a valid database"))) {
+        return text(2210, "The file %s is not a Vimbrel catalogue.", file);
+    }
+    return text(2214, "The catalogue %s cannot be opened.", file) + QLatin1Char('\n') + engine;
+}
+
+// After an unclean exit: Firebird's validation, and on damage the offer of a rebuild. The outcome is told.
+void CheckAfterUncleanExit(QWidget *parent, const QString &file, const QString &user, const QString &password)
+{
+    using vimbrel::skin::showMessage;
+    vimbrel::db::ValidationResult found;
+    try {
+        found = vimbrel::db::validateDatabase(file, user, password);
+    } catch (const vimbrel::db::Error &) {
+        return; // the file cannot be opened at all: opening it says why
+    }
+    if (!found.damaged) {
+        QFile::remove(TdmDark::UncleanExitMarker(file));
+        return;
+    }
+    const QString question = text(2216,
+                                 "Vimbrel was not closed properly last time, and a check of the catalogue %s found "
+                                 "damage:",
+                                 file)
+        + QLatin1Char('\n') + found.summary + QStringLiteral("\n\n")
+        + GetLangText(kLangStrings, QStringLiteral("2217"),
+            QStringLiteral("Repair it now? The catalogue is rebuilt into a new file, which takes its place only when "
+                           "it is complete; the present file is kept beside it."));
+    if (showMessage(parent, QMessageBox::Warning, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        != QMessageBox::Yes) {
+        return;
+    }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const vimbrel::db::RebuildResult rebuilt = vimbrel::db::rebuildDatabase(file, user, password);
+    QGuiApplication::restoreOverrideCursor();
+    if (rebuilt.ok) {
+        QFile::remove(TdmDark::UncleanExitMarker(file));
+        showMessage(parent, QMessageBox::Information,
+            text(2218, "The catalogue %s has been repaired. The damaged file is kept as:", file) + QLatin1Char('\n')
+                + rebuilt.keptAs);
+    } else {
+        showMessage(parent, QMessageBox::Critical,
+            text(2219, "The catalogue %s could not be repaired and is left as it was:", file) + QLatin1Char('\n')
+                + rebuilt.error);
+    }
+}
+
+} // namespace
+
+std::unique_ptr<TdmDark> OpenCatalogueAtStart(
+    TfrmSelectBase *selectBase, QString &databaseFile, const QString &user, const QString &password)
+{
+    QString file = databaseFile;
+    for (;;) {
+        QString problem = fileProblem(file);
+        if (problem.isEmpty()) {
+            if (QFileInfo::exists(TdmDark::UncleanExitMarker(file))) {
+                CheckAfterUncleanExit(selectBase, file, user, password);
+            }
+            try {
+                auto module = std::make_unique<TdmDark>(file, user, password);
+                databaseFile = file;
+                if (selectBase) {
+                    selectBase->DatabaseInUse = file;
+                }
+                return module;
+            } catch (const vimbrel::db::Error &error) {
+                problem = openProblem(file, error);
+            }
+        }
+        vimbrel::skin::showMessage(nullptr, QMessageBox::Critical,
+            problem + QStringLiteral("\n\n")
+                + GetLangText(kLangStrings, QStringLiteral("2215"),
+                    QStringLiteral("The file is left as it is. Choose another catalogue or create a new one.")));
+        if (!selectBase) {
+            return nullptr;
+        }
+        // The file that failed is never the target of "Create new database".
+        selectBase->DatabaseInUse = file;
+        selectBase->SelectedDatabase.clear();
+        if (selectBase->exec() != QDialog::Accepted || selectBase->SelectedDatabase.isEmpty()) {
+            return nullptr;
+        }
+        file = selectBase->SelectedDatabase;
     }
 }

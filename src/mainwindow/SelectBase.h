@@ -4,11 +4,14 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QTabWidget;
+class TdmDark;
 
 namespace vimbrel::mainwindow {
 class FileNameEdit;
@@ -58,3 +61,11 @@ private:
     // Copies the template to name; a failure is reported to the user.
     bool CreateFromTemplate(const QString &name);
 };
+
+// Opens the catalogue `databaseFile` for the program's start. A file that cannot serve (missing, unreadable, not a
+// catalogue, cut short, in use elsewhere, refused by the engine) is left untouched: the user is told in plain words
+// what is wrong with which file and is offered the selection window, whose choice is tried next. After an unclean
+// exit the file is first validated, and damage found is reported with the offer of a rebuild. Returns the open
+// data module with `databaseFile` naming the file in use, or null when the user chose nothing. Main thread.
+std::unique_ptr<TdmDark> OpenCatalogueAtStart(
+    TfrmSelectBase *selectBase, QString &databaseFile, const QString &user, const QString &password);

@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -205,9 +206,9 @@ TEST(Entry, StoppedStartUpMakesNoDataModuleAndReleasesTheInstance)
     const Finished first = runToEnd({});
     const Finished again = runToEnd({ QStringLiteral("/tmp/a.jpg") });
     qunsetenv("PROBE_STOP");
-    EXPECT_EQ(first.exitCode, 0);
+    EXPECT_EQ(first.exitCode, 1);
     EXPECT_EQ(first.output, transcript);
-    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.exitCode, 1);
     EXPECT_EQ(again.output, transcript);
 }
 
@@ -216,7 +217,7 @@ TEST(Entry, FailingWindowIsReportedAndEndsTheStartUp)
     qputenv("PROBE_THROW", "1");
     const Finished run = runToEnd({ QStringLiteral("/tmp/a.jpg") });
     qunsetenv("PROBE_THROW");
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(QString::fromUtf8(run.output).trimmed().split(QLatin1Char('\n')),
         QStringList({ QStringLiteral("splash created"), QStringLiteral("selectBase created"),
             QStringLiteral("TfrmDark created"), QStringLiteral("argument ") + hex("/tmp/a.jpg"),
@@ -289,4 +290,57 @@ TEST(Entry, UninstallSwitchRestoresOnlyOurAssociationsWithoutTakingTheInstance)
     qputenv("XDG_DATA_HOME", dataHome);
 
     EXPECT_EQ(quitProbe(primary), QStringList(messageLine(QStringLiteral("/quit-probe"))) + kDestroyed);
+}
+
+TEST(Entry, LaterStartSaysSoWhenTheRunningInstanceDoesNotAnswer)
+{
+    QProcess silent;
+    silent.start(kProbe, {});
+    ASSERT_FALSE(readUntilShown(silent).isEmpty());
+    // The instance keeps its lock but nothing serves its socket any more.
+    ASSERT_TRUE(QFile::remove(SingleInstance().serverPath()));
+
+    const Finished later = runToEnd({ QStringLiteral("/tmp/c.jpg") });
+    EXPECT_EQ(later.exitCode, 1);
+    EXPECT_EQ(
+        later.output, "message box Vimbrel: Vimbrel is running but does not answer; /tmp/c.jpg was not opened.\n");
+    // Without an argument there is nothing to lose and nothing to say.
+    const Finished bare = runToEnd({});
+    EXPECT_EQ(bare.exitCode, 0);
+    EXPECT_TRUE(bare.output.isEmpty());
+
+    silent.kill();
+    ASSERT_TRUE(silent.waitForFinished(kWaitMs));
+}
+
+TEST(Entry, RepairedSettingsAreToldOnce)
+{
+    const QString folder
+        = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Kestrane/Vimbrel");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString hive = folder + QStringLiteral("/HKEY_CURRENT_USER.json");
+    QFile::remove(hive);
+    {
+        QFile file(hive);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"vimbrelRegistry": 1, "root": {"name": "", "values": [
+            {"name": "Bad", "type": "integer", "data": "x"}], "keys": []}})");
+    }
+    qputenv("PROBE_STOP", "1");
+    const Finished first = runToEnd({});
+    const Finished again = runToEnd({});
+    qunsetenv("PROBE_STOP");
+    const QStringList told
+        = QString::fromUtf8(first.output).split(QLatin1Char('\n')).filter(QStringLiteral("message box"));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("message box Vimbrel: Some settings could not be read and were set "
+                                                  "back to their defaults. The damaged settings file is kept as:")))
+        << told[0].toStdString();
+    EXPECT_FALSE(again.output.contains("message box"));
+    const QStringList copies = QDir(folder).entryList({ QStringLiteral("HKEY_CURRENT_USER.json.damaged-*") });
+    EXPECT_EQ(copies.size(), 1);
+    for (const QString &copy : copies) {
+        QFile::remove(folder + QLatin1Char('/') + copy);
+    }
+    QFile::remove(hive);
 }

@@ -93,6 +93,14 @@ TEST(Helpers, FileDatesAndSizes)
     // Days since 1899-12-30 in local time, milliseconds dropped.
     const double expected = QDate(1899, 12, 30).daysTo(when.date()) + (13 * 3600 + 45 * 60 + 30) / 86400.0;
     EXPECT_DOUBLE_EQ(GetFileModifiedDate(file), expected);
+    // The first second of 1970 (UTC) is a date like any other.
+    ASSERT_TRUE(handle.open(QIODevice::ReadWrite));
+    const QDateTime epoch = QDateTime::fromSecsSinceEpoch(0).toLocalTime();
+    ASSERT_TRUE(handle.setFileTime(QDateTime::fromSecsSinceEpoch(0), QFileDevice::FileModificationTime));
+    handle.close();
+    EXPECT_DOUBLE_EQ(GetFileModifiedDate(file),
+        QDate(1899, 12, 30).daysTo(epoch.date()) + epoch.time().msecsSinceStartOfDay() / 1000 / 86400.0);
+    EXPECT_GT(GetFileModifiedDate(file), 25568.0);
     EXPECT_EQ(GetFileModifiedDate(folder), 0);
     EXPECT_EQ(GetFileModifiedDate(folder + QStringLiteral("/missing.jpg")), 0);
 

@@ -267,4 +267,73 @@ double meanChannelDifference(const QImage &a, const QImage &b)
     return sum / (3.0 * x.width() * x.height());
 }
 
+// A fax page through libtiff's G3 encoder; returns the TIFF file and, in `strip`, its raw G3 data.
+QByteArray writeFaxTiff(const QString &path, const QImage &page, QByteArray *strip)
+{
+    TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif) {
+        return {};
+    }
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(page.width()));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(page.height()));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(page.height()));
+    std::vector<uint8_t> row(size_t(page.width() / 8));
+    for (int y = 0; y < page.height(); ++y) {
+        std::fill(row.begin(), row.end(), 0);
+        for (int x = 0; x < page.width(); ++x) {
+            if (qGray(page.pixel(x, y)) < 128) {
+                row[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+            }
+        }
+        TIFFWriteScanline(tif, row.data(), uint32_t(y), 0);
+    }
+    TIFFClose(tif);
+    tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    QByteArray raw(qsizetype(TIFFRawStripSize(tif, 0)), '\0');
+    TIFFReadRawStrip(tif, 0, raw.data(), raw.size());
+    TIFFClose(tif);
+    *strip = raw;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A minimal linear DNG (demosaiced 16-bit RGB): red rises to the right, green downwards.
+bool writeLinearDng(const QString &path, int width, int height)
+{
+    TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif) {
+        return false;
+    }
+    static const uint8_t version[4] = { 1, 4, 0, 0 };
+    float identity[9] = { 1, 0, 0, 0, 1, 0, 0, 0, 1 };
+    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, 34892); // linear raw
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_MAKE, "Kestrel");
+    TIFFSetField(tif, TIFFTAG_MODEL, "K-1");
+    TIFFSetField(tif, TIFFTAG_DNGVERSION, version);
+    TIFFSetField(tif, TIFFTAG_UNIQUECAMERAMODEL, "Kestrel K-1");
+    TIFFSetField(tif, TIFFTAG_COLORMATRIX1, 9, identity);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(height));
+    std::vector<uint16_t> row(size_t(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            row[size_t(x) * 3] = uint16_t(x * 65535 / (width - 1));
+            row[size_t(x) * 3 + 1] = uint16_t(y * 65535 / (height - 1));
+            row[size_t(x) * 3 + 2] = 20000;
+        }
+        TIFFWriteScanline(tif, row.data(), uint32_t(y), 0);
+    }
+    TIFFClose(tif);
+    return true;
+}
+
 } // namespace vimbrel::test

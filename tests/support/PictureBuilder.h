@@ -54,6 +54,13 @@ bool writePng(const QString &path, const QImage &image); // through Qt's PNG wri
 bool writeBmp(const QString &path, const QImage &image); // through Qt's BMP writer, 24 bits
 bool writeTiff(const QString &path, const QImage &image); // through libtiff, 8-bit RGB, LZW
 
+// A fax page through libtiff's G3 encoder: writes the TIFF file and returns its bytes (empty on failure); `strip`
+// gets its raw G3 data.
+QByteArray writeFaxTiff(const QString &path, const QImage &page, QByteArray *strip);
+
+// A minimal linear DNG (demosaiced 16-bit RGB): red rises to the right, green downwards.
+bool writeLinearDng(const QString &path, int width, int height);
+
 // Largest per-channel difference between two pictures of equal size; -1 when the sizes differ.
 int maxChannelDifference(const QImage &a, const QImage &b);
 

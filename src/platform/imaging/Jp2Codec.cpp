@@ -79,7 +79,11 @@ void onQuiet(const char *, void *)
 
 opj_stream_t *makeStream(Memory &memory, bool input)
 {
-    opj_stream_t *stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, input ? OPJ_TRUE : OPJ_FALSE);
+    // The data is already in memory: a buffer of the input's size (at most the usual megabyte) spares a fresh
+    // megabyte for every small picture, which costs more than the decoding itself.
+    const OPJ_SIZE_T chunk = input ? std::clamp<OPJ_SIZE_T>(OPJ_SIZE_T(memory.in.size), 4096, OPJ_J2K_STREAM_CHUNK_SIZE)
+                                   : OPJ_J2K_STREAM_CHUNK_SIZE;
+    opj_stream_t *stream = opj_stream_create(chunk, input ? OPJ_TRUE : OPJ_FALSE);
     if (!stream) {
         return nullptr;
     }

@@ -10,7 +10,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cerrno>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // exiv2 0.27 hands out std::auto_ptr.
 #pragma GCC diagnostic push
@@ -468,25 +471,77 @@ bool Metadata::setExifThumbnail(const QImage &thumbnail, int quality, QString *e
     }
 }
 
+namespace {
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Writes `bytes` as the whole content of an open file and makes sure they reached the disk and read back the same.
+// Written through the descriptor, so that a short write is retried and the system's reason (a full disk, a size
+// limit) is the one reported.
+bool writeChecked(QFile &file, const QByteArray &bytes, QString *reason)
+{
+    const char *at = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(file.handle(), at, size_t(left));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            *reason = n < 0 ? systemError() : QStringLiteral("nothing could be written");
+            return false;
+        }
+        at += n;
+        left -= n;
+    }
+    if (::fsync(file.handle()) != 0) {
+        *reason = systemError();
+        return false;
+    }
+    QFile check(file.fileName());
+    if (!check.open(QIODevice::ReadOnly)) {
+        *reason = check.errorString();
+        return false;
+    }
+    if (check.size() != bytes.size() || check.readAll() != bytes) {
+        *reason = QStringLiteral("the written copy does not read back whole");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool Metadata::write(const QString &path, QString *error) const
 {
-    const QFileInfo info(path);
-    QFile original(path);
+    // A link stays a link: the picture it leads to is the file written.
+    const QFileInfo given(path);
+    const QString target = given.isSymLink() ? given.canonicalFilePath() : given.absoluteFilePath();
+    if (target.isEmpty()) {
+        return fail(error, QStringLiteral("Cannot open %1: the link leads to no file").arg(path));
+    }
+    QFile original(target);
     if (!original.open(QIODevice::ReadOnly)) {
         return fail(error, QStringLiteral("Cannot open %1: %2").arg(path, original.errorString()));
     }
-    QTemporaryFile copy(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    if (!copy.open()) {
-        return fail(error, QStringLiteral("Cannot write in %1: %2").arg(info.absolutePath(), copy.errorString()));
-    }
     const QByteArray bytes = original.readAll();
-    original.close();
-    if (copy.write(bytes) != bytes.size() || !copy.flush()) {
-        return fail(error, QStringLiteral("Cannot write in %1: %2").arg(info.absolutePath(), copy.errorString()));
+    if (original.error() != QFileDevice::NoError) {
+        return fail(error, QStringLiteral("Cannot read %1: %2").arg(path, original.errorString()));
     }
-    copy.close();
+    struct stat status {};
+    if (::fstat(original.handle(), &status) != 0) {
+        return fail(error, QStringLiteral("Cannot read %1: %2").arg(path, systemError()));
+    }
+    original.close();
+
+    // exiv2 writes into a copy in memory; every byte that reaches the disk goes through the checked write below.
+    QByteArray written;
     try {
-        auto image = Exiv2::ImageFactory::open(QFile::encodeName(copy.fileName()).toStdString());
+        auto image
+            = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(bytes.constData()), long(bytes.size()));
         if (!image.get()) {
             return fail(error, QStringLiteral("Cannot write the metadata of %1").arg(path));
         }
@@ -505,13 +560,39 @@ bool Metadata::write(const QString &path, QString *error) const
         image->setExifData(exif);
         image->setIptcData(d->iptc);
         image->writeMetadata();
+        Exiv2::BasicIo &io = image->io();
+        if (io.open() != 0) {
+            return fail(error, QStringLiteral("Cannot write the metadata of %1").arg(path));
+        }
+        const Exiv2::DataBuf data = io.read(long(io.size()));
+        io.close();
+        if (data.size_ != long(io.size()) || data.size_ <= 0) {
+            return fail(error, QStringLiteral("Cannot write the metadata of %1").arg(path));
+        }
+        written = QByteArray(reinterpret_cast<const char *>(data.pData_), data.size_);
     } catch (const std::exception &e) {
         return fail(
             error, QStringLiteral("Cannot write the metadata of %1: %2").arg(path, QString::fromLocal8Bit(e.what())));
     }
-    QFile::setPermissions(copy.fileName(), QFile::permissions(path));
-    if (std::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
-        return fail(error, QStringLiteral("Cannot replace %1").arg(path));
+
+    const QFileInfo info(target);
+    QTemporaryFile copy(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    if (!copy.open()) {
+        return fail(error, QStringLiteral("Cannot write in %1: %2").arg(info.absolutePath(), copy.errorString()));
+    }
+    QString reason;
+    if (!writeChecked(copy, written, &reason)) {
+        return fail(error, QStringLiteral("Cannot write %1: %2").arg(path, reason));
+    }
+    // The picture keeps its group (and its owner, where the user may give it) and then its mode, which a change of
+    // owner may have cleared bits of. A group the user cannot give would leave the group's members out: refused.
+    if (::fchown(copy.handle(), ::geteuid() == 0 ? status.st_uid : uid_t(-1), status.st_gid) != 0
+        || ::fchmod(copy.handle(), status.st_mode & 07777) != 0) {
+        return fail(error, QStringLiteral("Cannot keep the owner and mode of %1: %2").arg(path, systemError()));
+    }
+    copy.close();
+    if (std::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
+        return fail(error, QStringLiteral("Cannot replace %1: %2").arg(path, systemError()));
     }
     copy.setAutoRemove(false);
     return true;

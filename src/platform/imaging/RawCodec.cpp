@@ -12,24 +12,36 @@ namespace vimbrel::imaging::detail {
 
 namespace {
 
-std::unique_ptr<LibRaw> checked(std::unique_ptr<LibRaw> raw, int rc, QString *error)
+// A LibRaw object is large (hundreds of kilobytes of tables): each thread keeps one and recycles it between files
+// instead of allocating a fresh one for every call.
+LibRaw &threadRaw()
+{
+    thread_local std::unique_ptr<LibRaw> raw;
+    if (!raw) {
+        raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    } else {
+        raw->recycle();
+    }
+    return *raw;
+}
+
+LibRaw *checked(LibRaw &raw, int rc, QString *error)
 {
     if (rc != LIBRAW_SUCCESS) {
         fail(error, QStringLiteral("RAW: %1").arg(QString::fromLatin1(libraw_strerror(rc))));
         return nullptr;
     }
-    const auto &sizes = raw->imgdata.sizes;
+    const auto &sizes = raw.imgdata.sizes;
     if (!checkSize(sizes.raw_width, sizes.raw_height, error) || !checkSize(sizes.width, sizes.height, error)) {
         return nullptr;
     }
-    return raw;
+    return &raw;
 }
 
-std::unique_ptr<LibRaw> openRaw(Bytes in, QString *error)
+LibRaw *openRaw(Bytes in, QString *error)
 {
-    auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
-    const int rc = raw->open_buffer(const_cast<std::uint8_t *>(in.data), in.size);
-    return checked(std::move(raw), rc, error);
+    LibRaw &raw = threadRaw();
+    return checked(raw, raw.open_buffer(const_cast<std::uint8_t *>(in.data), in.size), error);
 }
 
 int orientationOf(int flip);
@@ -97,7 +109,7 @@ QImage preview(LibRaw &raw, int minEdge)
 
 bool rawParams(Bytes in, ImageParams &params, QString *error)
 {
-    auto raw = openRaw(in, error);
+    LibRaw *raw = openRaw(in, error);
     if (!raw) {
         return false;
     }
@@ -107,9 +119,8 @@ bool rawParams(Bytes in, ImageParams &params, QString *error)
 
 bool rawFileParams(const QString &path, ImageParams &params, QString *error)
 {
-    auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
-    const int rc = raw->open_file(QFile::encodeName(path).constData());
-    raw = checked(std::move(raw), rc, error);
+    LibRaw &opened = threadRaw();
+    LibRaw *raw = checked(opened, opened.open_file(QFile::encodeName(path).constData()), error);
     if (!raw) {
         return false;
     }
@@ -119,7 +130,7 @@ bool rawFileParams(const QString &path, ImageParams &params, QString *error)
 
 QImage rawDecode(Bytes in, int minEdge, QString *error)
 {
-    auto raw = openRaw(in, error);
+    LibRaw *raw = openRaw(in, error);
     if (!raw) {
         return {};
     }

@@ -1,15 +1,18 @@
 #include "platform/registry/Hive.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
 #include <map>
+#include <utility>
 
 namespace vimbrel::registry {
 
@@ -116,8 +119,8 @@ struct Hive::Key {
         return object;
     }
 
-    // False when the object is not a well-formed key.
-    bool fromJson(const QJsonObject &object)
+    // Reads what is well-formed; each value or subkey that is not is left out alone and counted in `dropped`.
+    void fromJson(const QJsonObject &object, int &dropped)
     {
         name = object.value(QStringLiteral("name")).toString();
         for (const QJsonValue &item : object.value(QStringLiteral("values")).toArray()) {
@@ -132,17 +135,22 @@ struct Hive::Key {
             } else if (type == QLatin1String("binary") && data.isString()) {
                 values.append(RegistryValue::binary(valueName, QByteArray::fromHex(data.toString().toLatin1())));
             } else {
-                return false;
+                ++dropped;
             }
         }
         for (const QJsonValue &item : object.value(QStringLiteral("keys")).toArray()) {
             auto c = std::make_unique<Key>();
-            if (!item.isObject() || !c->fromJson(item.toObject()) || c->name.isEmpty()) {
-                return false;
+            if (!item.isObject()) {
+                ++dropped;
+                continue;
+            }
+            c->fromJson(item.toObject(), dropped);
+            if (c->name.isEmpty() || child(c->name)) {
+                ++dropped;
+                continue;
             }
             children.push_back(std::move(c));
         }
-        return true;
     }
 };
 
@@ -190,6 +198,7 @@ Hive::~Hive()
 
 void Hive::load()
 {
+    removeLeftoverTemporaries();
     QFile file(m_fileName);
     if (!file.exists()) {
         return;
@@ -201,18 +210,52 @@ void Hive::load()
         file.close();
     }
     auto root = std::make_unique<Key>();
-    const bool ok = doc.isObject() && doc.object().value(kFormatKey).toInt() == kFormatVersion
-        && root->fromJson(doc.object().value(QStringLiteral("root")).toObject());
-    if (ok) {
+    int dropped = 0;
+    const bool readable = doc.isObject() && doc.object().value(kFormatKey).toInt() == kFormatVersion;
+    if (readable) {
+        root->fromJson(doc.object().value(QStringLiteral("root")).toObject(), dropped);
+    }
+    if (readable && dropped == 0) {
         std::lock_guard lock(m_mutex);
         m_root = std::move(root);
         return;
     }
-    const QString aside = m_fileName + QStringLiteral(".damaged");
-    QFile::remove(aside);
+    // Each damaged file is kept under its own time, so a second damage never overwrites the first copy.
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = m_fileName + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside); ++n) {
+        aside = m_fileName + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+    }
     QFile::copy(m_fileName, aside);
-    qWarning("Settings file %s could not be read; kept as %s, starting with empty settings.", qPrintable(m_fileName),
-        qPrintable(aside));
+    qWarning("Settings file %s held %s; kept as %s.", qPrintable(m_fileName),
+        readable ? "values that could not be read, set back to their defaults" : "nothing readable", qPrintable(aside));
+    std::lock_guard lock(m_mutex);
+    if (readable) {
+        m_root = std::move(root);
+    }
+    // The repaired tree is written back at the next save, and the user is told once.
+    m_dirty = true;
+    m_repairedCopy = aside;
+}
+
+void Hive::removeLeftoverTemporaries()
+{
+    // A writer killed between writing and renaming leaves "<file>.XXXXXX" behind; one process owns the hive.
+    const QFileInfo info(m_fileName);
+    const QRegularExpression leftover(
+        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(info.fileName())));
+    QDir folder = info.absoluteDir();
+    for (const QString &name : folder.entryList({ info.fileName() + QStringLiteral(".??????") }, QDir::Files)) {
+        if (leftover.match(name).hasMatch()) {
+            folder.remove(name);
+        }
+    }
+}
+
+QString Hive::takeRepairedCopy()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_repairedCopy, QString());
 }
 
 QByteArray Hive::serialize() const

@@ -37,8 +37,10 @@ public:
     // The process's shared hive of a root key, in $XDG_CONFIG_HOME/Kestrane/Vimbrel/; every caller gets the same
     // object for as long as the configuration folder is the same.
     static std::shared_ptr<Hive> forRoot(RootKey root);
-    // A hive on the given file, loaded at once (a missing file is an empty hive). An unreadable or damaged file is
-    // copied aside as "<name>.damaged" and the hive starts empty, so the next save does not destroy it unseen.
+    // A hive on the given file, loaded at once (a missing file is an empty hive). A value or key that cannot be read
+    // is left out alone (its readers get their defaults); a file that cannot be read at all gives an empty hive.
+    // Either way the file is first copied aside as "<name>.damaged-<yyyyMMdd-HHmmss>" (each damage its own copy) and
+    // the repaired tree is saved at the next flush. Temporary files a killed writer left beside it are removed.
     static std::shared_ptr<Hive> open(const QString &fileName);
 
     explicit Hive(const QString &fileName);
@@ -47,6 +49,9 @@ public:
     Hive &operator=(const Hive &) = delete;
 
     QString fileName() const { return m_fileName; }
+
+    // The copy kept of a damaged file when loading repaired it, once: later calls give an empty string.
+    QString takeRepairedCopy();
 
     // Saves when something changed since the last save; false when the file could not be written (the changes
     // stay pending and the old file stays whole).
@@ -76,6 +81,7 @@ private:
     Key *find(const QStringList &path);
     Key *make(const QStringList &path);
     void load();
+    void removeLeftoverTemporaries();
     QByteArray serialize() const;
 
     const QString m_fileName;
@@ -83,6 +89,7 @@ private:
     std::mutex m_saveMutex; // orders saves: a later snapshot is never overwritten by an earlier one
     std::unique_ptr<Key> m_root;
     bool m_dirty = false;
+    QString m_repairedCopy; // guarded by m_mutex
 };
 
 // Splits "\Software\Kestrane\Vimbrel" (or a relative "History") into its non-empty components.

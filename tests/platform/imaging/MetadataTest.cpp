@@ -5,9 +5,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vimbrel;
 using imaging::IptcEntry;
@@ -204,4 +210,62 @@ TEST(ImagingMetadata, RefusesBadValuesAndLeavesFilesItCannotWrite)
     EXPECT_FALSE(metadata.read(folder + "/missing.jpg", &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({ "a.png", "broken.jpg" }));
+}
+
+// A disk that fills up during the write: the process's file-size limit makes the kernel refuse the bytes past it,
+// as a full disk would, without needing one.
+TEST(ImagingMetadata, AWriteThatDoesNotFitLeavesTheOriginalAndNamesTheCause)
+{
+    const QString folder = test::makeTempFolder();
+    const QString path = folder + "/a.jpg";
+    ASSERT_TRUE(test::writeJpeg(path, taggedJpeg()));
+    const QByteArray before = readAll(path);
+    Metadata metadata;
+    QString error;
+    ASSERT_TRUE(metadata.read(path, &error)) << error.toStdString();
+    ASSERT_TRUE(metadata.setExifText("Exif.Image.ImageDescription", QByteArray(4000, 'd')));
+
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = saved;
+    tight.rlim_cur = rlim_t(before.size() + 100);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    const bool written = metadata.write(path, &error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(error.contains(QLatin1String("File too large"))) << error.toStdString();
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({ "a.jpg" }));
+}
+
+TEST(ImagingMetadata, WritesThroughALinkAndKeepsModeAndGroup)
+{
+    const QString folder = test::makeTempFolder();
+    const QString target = folder + "/a.jpg";
+    const QString link = folder + "/link.jpg";
+    ASSERT_TRUE(test::writeJpeg(target, taggedJpeg()));
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+    // Root (as in CI) may give any group; another user keeps its own.
+    const gid_t group = ::geteuid() == 0 ? gid_t(4321) : ::getegid();
+    ASSERT_EQ(::chown(QFile::encodeName(target).constData(), uid_t(-1), group), 0);
+
+    Metadata metadata;
+    QString error;
+    ASSERT_TRUE(metadata.read(link, &error)) << error.toStdString();
+    ASSERT_TRUE(metadata.setExifText("Exif.Image.Artist", "Ann"));
+    ASSERT_TRUE(metadata.write(link, &error)) << error.toStdString();
+
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    Metadata reread;
+    ASSERT_TRUE(reread.read(target, &error)) << error.toStdString();
+    EXPECT_EQ(reread.exifText("Exif.Image.Artist"), "Ann");
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(status.st_gid, group);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList({ "a.jpg", "link.jpg" }));
 }

@@ -2,7 +2,9 @@
 #include "support/SizeLimitedChild.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -193,24 +195,98 @@ TEST(Registry, ThreadsWritingThroughTheirOwnObjectsLoseNothing)
     }
 }
 
-TEST(Registry, DamagedFileIsKeptAsideAndReplacedByAValidOne)
+namespace {
+
+void writeText(const QString &file, const QByteArray &text)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+QStringList damagedCopies(const QString &file)
+{
+    const QFileInfo info(file);
+    return info.absoluteDir().entryList({ info.fileName() + QStringLiteral(".damaged-*") }, QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+TEST(Registry, UnreadableFilesAreEachKeptAsideAndReplacedByAValidOne)
 {
     const QString file = hiveFile();
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("{\"vimbrelRegistry\": 1, \"root\": {\"keys\": [ trunc");
-    }
-    {
+    const QByteArray damage[] = { "{\"vimbrelRegistry\": 1, \"root\": {\"keys\": [ trunc", "not json at all" };
+    for (const QByteArray &bytes : damage) {
+        writeText(file, bytes);
         Registry reg(Hive::open(file));
         EXPECT_TRUE(reg.keyNames().isEmpty());
         ASSERT_TRUE(reg.openKey(u"\\K", true));
         reg.writeInteger(u"v", 3);
     }
-    EXPECT_TRUE(QFile::exists(file + QStringLiteral(".damaged")));
+    // The second damage did not overwrite the copy of the first.
+    const QStringList copies = damagedCopies(file);
+    ASSERT_EQ(copies.size(), 2);
+    const QString folder = QFileInfo(file).absolutePath() + QLatin1Char('/');
+    QFile first(folder + copies[0]);
+    QFile second(folder + copies[1]);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly));
+    EXPECT_NE(first.readAll(), second.readAll());
     Registry reg(Hive::open(file));
     ASSERT_TRUE(reg.openKeyReadOnly(u"\\K"));
     EXPECT_EQ(reg.readInteger(u"v"), 3);
+    EXPECT_EQ(damagedCopies(file).size(), 2);
+}
+
+TEST(Registry, ABadValueFallsBackAloneAndTheRepairIsToldOnce)
+{
+    const QString file = hiveFile();
+    writeText(file, R"({"vimbrelRegistry": 1, "root": {"name": "", "values": [], "keys": [
+        {"name": "Software", "values": [], "keys": [
+          {"name": "Vimbrel", "values": [
+            {"name": "DataBaseFileName", "type": "string", "data": "/home/ann/Base.fdb"},
+            {"name": "CashSize", "type": "integer", "data": "many"},
+            {"name": "ThumbQuality", "type": "integer", "data": 3},
+            {"name": "ProgState", "type": "binary", "data": 17}],
+           "keys": [
+            {"name": "History", "values": [{"name": "0", "type": "string", "data": "/photos/"}], "keys": []},
+            {"values": [], "keys": []},
+            "not a key"]}]}]}})");
+    const auto hive = Hive::open(file);
+    const QString copy = hive->takeRepairedCopy();
+    EXPECT_FALSE(copy.isEmpty());
+    EXPECT_TRUE(hive->takeRepairedCopy().isEmpty());
+    EXPECT_EQ(damagedCopies(file), QStringList(QFileInfo(copy).fileName()));
+    {
+        Registry reg(hive);
+        ASSERT_TRUE(reg.openKeyReadOnly(u"\\Software\\Vimbrel"));
+        EXPECT_EQ(reg.readString(u"DataBaseFileName"), QStringLiteral("/home/ann/Base.fdb"));
+        EXPECT_EQ(reg.readInteger(u"ThumbQuality", 2), 3);
+        EXPECT_EQ(reg.readInteger(u"CashSize", 100), 100);
+        EXPECT_FALSE(reg.valueExists(u"ProgState"));
+        EXPECT_EQ(reg.keyNames(), QStringList(QStringLiteral("History")));
+        ASSERT_TRUE(reg.openKeyReadOnly(u"History"));
+        EXPECT_EQ(reg.readString(u"0"), QStringLiteral("/photos/"));
+    }
+    // The repaired tree is saved without being changed, so the next start finds nothing to repair.
+    ASSERT_TRUE(hive->flush());
+    EXPECT_TRUE(Hive::open(file)->takeRepairedCopy().isEmpty());
+    EXPECT_EQ(damagedCopies(file).size(), 1);
+}
+
+TEST(Registry, TemporaryFilesOfAKilledWriterAreRemovedAtTheNextStart)
+{
+    const QString file = hiveFile();
+    writeText(file, R"({"vimbrelRegistry": 1, "root": {"name": "", "values": [], "keys": []}})");
+    const QString folder = QFileInfo(file).absolutePath() + QLatin1Char('/');
+    for (const char *name : { "hive.json.Ab3dE9", "hive.json.zzzzzz", "hive.json.old", "hive.json.damaged-20260101",
+             "other.json.Ab3dE9" }) {
+        writeText(folder + QLatin1String(name), "x");
+    }
+    Hive::open(file);
+    const QStringList left = QDir(folder).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(left,
+        QStringList({ QStringLiteral("hive.json"), QStringLiteral("hive.json.damaged-20260101"),
+            QStringLiteral("hive.json.old"), QStringLiteral("other.json.Ab3dE9") }));
 }
 
 // A writer killed at an arbitrary moment of its saves leaves a file that holds one whole save.
@@ -255,7 +331,7 @@ TEST(Registry, KilledWriterNeverLeavesAHalfWrittenFile)
     QJsonDocument::fromJson(f.readAll(), &error);
     EXPECT_EQ(error.error, QJsonParseError::NoError);
     Registry reg(Hive::open(file));
-    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".damaged")));
+    EXPECT_TRUE(damagedCopies(file).isEmpty());
     ASSERT_TRUE(reg.openKeyReadOnly(u"\\Software\\Kestrane\\Vimbrel"));
     const int generation = reg.readInteger(u"Generation");
     EXPECT_GE(generation, 25);
