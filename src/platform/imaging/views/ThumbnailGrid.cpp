@@ -1,11 +1,16 @@
 #include "platform/imaging/views/ThumbnailGrid.h"
 
+#include "platform/imaging/Imaging.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QFileInfo>
 #include <QPainterPath>
 #include <QRubberBand>
 #include <QScrollBar>
@@ -612,6 +617,43 @@ void ThumbnailGrid::resizeEvent(QResizeEvent *event)
     QAbstractScrollArea::resizeEvent(event);
     m_visibleReadyReported = false;
     relayout();
+}
+
+QString ThumbnailGrid::FailureReason(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        return QStringLiteral("The file no longer exists.");
+    }
+    if (!info.isReadable()) {
+        return QStringLiteral("No permission to read the file.");
+    }
+    if (info.size() == 0) {
+        return QStringLiteral("The file is empty.");
+    }
+    ImageParams params;
+    QString error;
+    if (!readParams(path, params, &error)) {
+        return error.isEmpty() ? QStringLiteral("Not a picture that can be read.")
+                               : QStringLiteral("Not a picture that can be read: %1").arg(error);
+    }
+    return QStringLiteral("The picture cannot be decoded.");
+}
+
+bool ThumbnailGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        // A picture that cannot be shown says why.
+        auto *help = static_cast<QHelpEvent *>(event);
+        const int index = indexAt(help->pos());
+        if (validIndex(index) && m_entries[size_t(index)].load == Load::Failed
+            && !m_entries[size_t(index)].path.isEmpty()) {
+            QToolTip::showText(help->globalPos(), FailureReason(m_entries[size_t(index)].path), viewport());
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void ThumbnailGrid::changeEvent(QEvent *event)

@@ -126,6 +126,10 @@ public:
     bool allVisibleReady() const;
     int queuedLoads() const;
 
+    // Why the picture of a file cannot be shown, in words for its tooltip: gone, unreadable, empty, or not a
+    // picture this program reads (with the reader's reason).
+    static QString FailureReason(const QString &path);
+
 signals:
     void imageSelected(int index);
     void imageDeselected(int index);
@@ -139,6 +143,7 @@ signals:
     void visibleThumbnailsReady();
 
 protected:
+    bool viewportEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QPainter>
 #include <QScrollBar>
+#include <QHelpEvent>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QTest>
 
 #include "support/PictureBuilder.h"
@@ -282,6 +284,39 @@ TEST_F(ThumbnailGridTest, UnreadableFilesEndTheLoadingWithAMark)
     EXPECT_TRUE(grid.isThumbnailReady(0));
     EXPECT_TRUE(grid.isThumbnailReady(1));
     EXPECT_EQ(grid.readyCount(), 0);
+}
+
+TEST_F(ThumbnailGridTest, AnUnreadablePictureSaysWhyInItsTooltip)
+{
+    const auto write = [&](const char *name, const QByteArray &bytes) {
+        QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QString empty = write("empty.jpg", {});
+    const QString text = write("notes.png", "just some text");
+    const QString good = writePicture(folder, QStringLiteral("good.jpg"), vimbrel::test::quarters(64));
+    for (const QString &path : { empty, text, good }) {
+        grid.appendFile(path);
+    }
+    showAndWaitForThumbnails();
+    EXPECT_EQ(ThumbnailGrid::FailureReason(empty), u"The file is empty.");
+    EXPECT_TRUE(ThumbnailGrid::FailureReason(text).startsWith(u"Not a picture that can be read"))
+        << ThumbnailGrid::FailureReason(text).toStdString();
+    EXPECT_EQ(ThumbnailGrid::FailureReason(folder + QStringLiteral("/gone.jpg")), u"The file no longer exists.");
+
+    // The tip shown for a cell; empty when the grid left the event alone.
+    const auto tipAt = [&](int index) {
+        const QPoint at = grid.visualRect(index).center();
+        QHelpEvent help(QEvent::ToolTip, at, grid.viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(grid.viewport(), &help);
+        return help.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipAt(0), u"The file is empty.");
+    EXPECT_TRUE(tipAt(1).startsWith(u"Not a picture")) << tipAt(1).toStdString();
+    // A picture shown has no tooltip of its own.
+    EXPECT_TRUE(tipAt(2).isEmpty()) << tipAt(2).toStdString();
 }
 
 TEST_F(ThumbnailGridTest, AListClearedWhileDecodingNeverShowsTheOldPictures)
