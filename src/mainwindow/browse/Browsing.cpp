@@ -1,5 +1,7 @@
 #include "mainwindow/browse/Browsing.h"
 
+#include "catalogue/workers/Thumbnails.h"
+#include "mainwindow/MainSettings.h"
 #include "mainwindow/browse/BrowseViews.h"
 #include "mainwindow/browse/BrowsingState.h"
 #include "mainwindow/browse/FolderSource.h"
@@ -9,18 +11,28 @@ TBrowsing::TBrowsing(const TBrowsingWidgets &widgets, vimbrel::mainwindow::MainS
     , m_state(new TBrowsingState(this))
     , m_views(new TBrowseViews(*m_state, settings, widgets.DetailList, this))
     , m_folders(new TFolderSource(*m_state, settings, this))
+    , m_thumbnails(new vimbrel::workers::Thumbnails(m_state->LoadingQueue(), m_state->LoadingQueueLock(),
+          settings.CashSize, settings.loadingThreadPriority(), this))
 {
     m_views->SetLoadingLabel(widgets.LoadingLabel);
     m_views->InitThumbView();
     m_folders->AttachTree(widgets.FolderTree);
     connect(m_views, &TBrowseViews::OpenFolderRequested, m_folders, &TFolderSource::SetFolderTreePath);
     connect(m_views, &TBrowseViews::OpenParentRequested, m_folders, &TFolderSource::OpenParentFolder);
+    connect(m_state, &TBrowsingState::LoadingQueued, m_thumbnails, &vimbrel::workers::Thumbnails::Wake);
+    connect(m_thumbnails, &vimbrel::workers::Thumbnails::ThumbnailLoaded, m_views, [this](const QString &name) {
+        if (const TBmpCashHandle entry = m_thumbnails->Cash().FindFile(name)) {
+            m_views->SetPictureSize(m_state->ShownFiles().IndexOf(name), QSize(entry->Width, entry->Height));
+        }
+    });
 }
 
 TBrowsing::~TBrowsing()
 {
     // The sources' workers end before the state and the views they report to.
     m_state->StopWorker();
+    // The loader reads the state's queue.
+    delete m_thumbnails;
     delete m_folders;
     delete m_views;
     delete m_state;

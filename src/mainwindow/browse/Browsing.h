@@ -14,6 +14,9 @@ class TFolderSource;
 namespace vimbrel::mainwindow {
 struct MainSettings;
 }
+namespace vimbrel::workers {
+class Thumbnails;
+}
 
 // The widgets the browsing part works in; the caller lays them out and keeps them.
 struct TBrowsingWidgets {
@@ -35,6 +38,8 @@ public:
     TBrowsingState &State() const { return *m_state; }
     TBrowseViews &Views() const { return *m_views; }
     TFolderSource &Folders() const { return *m_folders; }
+    // The 3D view's thumbnail cache and its loader, which serves the state's loading queue.
+    vimbrel::workers::Thumbnails &Thumbs() const { return *m_thumbnails; }
     // The source of a kind; null for a kind that has none yet.
     TBrowseSource *Source(std::uint8_t kind) const;
     TBrowseSource *CurrentSource() const;
@@ -43,4 +48,5 @@ private:
     TBrowsingState *m_state;
     TBrowseViews *m_views;
     TFolderSource *m_folders;
+    vimbrel::workers::Thumbnails *m_thumbnails;
 };
