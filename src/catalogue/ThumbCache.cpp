@@ -2,6 +2,7 @@
 
 #include "catalogue/BaseFunc.h"
 #include "catalogue/BaseUnit.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DatabaseLock.h"
 #include "platform/imaging/Imaging.h"
 
@@ -265,6 +266,9 @@ void TCash::loadEntry(const QString &fileName)
         evictOne();
     }
 
+    if (!dmDark) {
+        throw std::runtime_error("no catalogue is open");
+    }
     TDateTime fileDate = 0;
     std::int32_t catalogId = 0;
     QString name;
@@ -312,9 +316,45 @@ void TCash::loadEntry(const QString &fileName)
         if (!vimbrel::imaging::encode(entry->Bitmap, vimbrel::imaging::Format::Jpeg, jpeg, options, &error)) {
             throw std::runtime_error(error.toStdString());
         }
-        StoreThumb(name, catalogId, jpeg, fileDate, entry->Width, entry->Height);
+        m_pending.push_back({ fileName, name, catalogId, jpeg, fileDate, entry->Width, entry->Height });
     }
     append(fileName, std::move(entry));
+}
+
+int TCash::PendingThumbs() const
+{
+    ListGuard work(m_cacheLock);
+    return int(m_pending.size());
+}
+
+QStringList TCash::StoreThumbs()
+{
+    ListGuard work(m_cacheLock);
+    std::vector<PendingThumb> pending;
+    pending.swap(m_pending);
+    if (pending.empty() || !dmDark) {
+        return {};
+    }
+    try {
+        vimbrel::db::Transaction unit(dmDark->zCon);
+        for (const PendingThumb &thumb : pending) {
+            StoreThumb(thumb.FileName, thumb.CatalogId, thumb.Jpeg, thumb.FileDate, thumb.Width, thumb.Height);
+        }
+        unit.commit();
+        return {};
+    } catch (const std::exception &) {
+        // Nothing of the unit was kept: each on its own, so only the refused ones are lost.
+    }
+    QStringList errors;
+    for (const PendingThumb &thumb : pending) {
+        try {
+            StoreThumb(thumb.FileName, thumb.CatalogId, thumb.Jpeg, thumb.FileDate, thumb.Width, thumb.Height);
+        } catch (const std::exception &e) {
+            errors.append(
+                QStringLiteral("TCash.SetBitmapToCash(%1): %2").arg(thumb.FullName, QString::fromUtf8(e.what())));
+        }
+    }
+    return errors;
 }
 
 QSize ThumbnailTextureSize(const QSize &source)
@@ -338,11 +378,9 @@ QImage MakeThumbnail(const QImage &source)
     if (target.isEmpty()) {
         return {};
     }
-    const QImage bitmap
-        = source.format() == QImage::Format_BGR888 ? source : source.convertToFormat(QImage::Format_BGR888);
     QImage shrunk(
         std::min(target.width(), source.width()), std::min(target.height(), source.height()), QImage::Format_BGR888);
-    ShrinkBitmap(bitmap, shrunk);
+    ShrinkBitmap(source, shrunk);
     if (shrunk.size() == target) {
         return shrunk;
     }
@@ -351,8 +389,12 @@ QImage MakeThumbnail(const QImage &source)
 
 void ShrinkBitmap(const QImage &source, QImage &destination)
 {
+    // RGB32 and ARGB32 hold B, G, R in their first three bytes, as the 24-bit layout does: read in place.
+    const bool wide = Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        && (source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32);
     const QImage src
-        = source.format() == QImage::Format_BGR888 ? source : source.convertToFormat(QImage::Format_BGR888);
+        = wide || source.format() == QImage::Format_BGR888 ? source : source.convertToFormat(QImage::Format_BGR888);
+    const int stride = wide ? 4 : 3;
     if (destination.format() != QImage::Format_BGR888) {
         destination = QImage(destination.size(), QImage::Format_BGR888);
     }
@@ -385,7 +427,7 @@ void ShrinkBitmap(const QImage &source, QImage &destination)
                 const int left = std::min(xs[size_t(x)], sw - 1);
                 const int right = std::max(xs[size_t(x) + 1], left + 1);
                 std::int64_t *sum = &sums[size_t(x) * 3];
-                for (const uchar *p = line + 3 * left, *end = line + 3 * right; p < end; p += 3) {
+                for (const uchar *p = line + stride * left, *end = line + stride * right; p < end; p += stride) {
                     sum[0] += p[0];
                     sum[1] += p[1];
                     sum[2] += p[2];

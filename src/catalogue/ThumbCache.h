@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
@@ -27,6 +28,9 @@ inline constexpr int kCashSizeDefault = 100;
 
 // The JPEG quality of a stored thumbnail.
 inline constexpr int kThumbJpegQuality = 90;
+
+// Thumbnails made since the last store are written together once this many wait (each commit is a forced write).
+inline constexpr int kStoreBatch = 16;
 
 // One thumbnail of the 3D view: the picture's size and a 24-bit texture whose edges are powers of two, its bytes
 // in R, G, B order (the picture's red and blue swapped in a Format_BGR888 image), ready for glTexImage2D with
@@ -103,16 +107,31 @@ public:
 
     // Loads a file's thumbnail into the cache: a cached name only moves to the front; otherwise the catalogue's
     // stored thumbnail is taken while its FILEDATE equals the file's, else the thumbnail is made from the picture
-    // and written back with ISTHUMB, FILEDATE, WIDTH and HEIGHT. A picture that cannot be read gets an entry
-    // without texture; a file that does not exist gets none. When the cache is full and every entry is in use it
-    // grows until entries are released. Throws TCashError on catalogue and encoding failures. The loader's
-    // thread; takes CacheLock, then DatabaseLock, then CacheListLock.
+    // and kept to be written back with ISTHUMB, FILEDATE, WIDTH and HEIGHT by StoreThumbs. A picture that cannot
+    // be read gets an entry without texture; a file that does not exist gets none. When the cache is full and
+    // every entry is in use it grows until entries are released. Throws TCashError on catalogue and encoding
+    // failures. The loader's thread; takes CacheLock, then DatabaseLock, then CacheListLock.
     void SetBitmapToCash(const QString &fileName);
+    // Thumbnails made and not yet written.
+    int PendingThumbs() const;
+    // Writes the thumbnails made since the last call in one unit of work; when that fails, each on its own, so
+    // one refused row costs only its own. Returns a "TCash.SetBitmapToCash(<name>): <reason>" message for each
+    // that could not be written (it is made again next time). Takes CacheLock, then DatabaseLock.
+    QStringList StoreThumbs();
 
 private:
     struct Slot {
         QString Name;
         TBmpCashHandle Entry;
+    };
+    struct PendingThumb {
+        QString FullName;
+        QString FileName;
+        std::int32_t CatalogId = 0;
+        QByteArray Jpeg;
+        TDateTime FileDate = 0;
+        std::int32_t Width = 0;
+        std::int32_t Height = 0;
     };
 
     // Callers hold m_listLock.
@@ -128,6 +147,8 @@ private:
     mutable QHash<QString, int> m_index;
     mutable bool m_indexValid = true;
     int m_capacity = kCashSizeDefault;
+    // Guarded by m_cacheLock.
+    std::vector<PendingThumb> m_pending;
 };
 
 // The texture size of a thumbnail of a picture of the given size under TextureEdgeLimit: the long edge is the
@@ -139,7 +160,8 @@ QSize ThumbnailTextureSize(const QSize &source);
 // size, then stretched (nearest pixel) to it. A null image for an empty picture.
 QImage MakeThumbnail(const QImage &source);
 
-// Fills destination (24-bit, its size set) with source shrunk by box averages in 16.16 fixed point, then, when
+// Fills destination (24-bit, its size set) with source (RGB32 and ARGB32 read as they are, other formats as
+// 24-bit) shrunk by box averages in 16.16 fixed point, then, when
 // the destination has more than 2 rows, sharpens its inner pixels in place: (12 * p - the four diagonal
 // neighbours) / 8, truncated and clamped.
 void ShrinkBitmap(const QImage &source, QImage &destination);

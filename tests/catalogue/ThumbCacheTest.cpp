@@ -166,6 +166,8 @@ TEST_F(ThumbCacheTest, StoresTheThumbnailRedBlueSwappedAndHandsItOverReadyForGl)
     red.fill(Qt::red);
     const QString path = picture(QStringLiteral("red.jpg"), red);
     cash.SetBitmapToCash(path);
+    EXPECT_EQ(cash.PendingThumbs(), 1);
+    EXPECT_TRUE(cash.StoreThumbs().isEmpty());
 
     const TBmpCashHandle entry = cash.FindFile(path);
     ASSERT_TRUE(entry);
@@ -192,6 +194,7 @@ TEST_F(ThumbCacheTest, ReusesTheStoredThumbnailUntilTheFileChanges)
 {
     const QString path = file(QStringLiteral("a.jpg"));
     cash.SetBitmapToCash(path);
+    cash.StoreThumbs();
     const QByteArray made = storedThumb(QStringLiteral("a.jpg"));
     ASSERT_FALSE(made.isEmpty());
 
@@ -222,6 +225,7 @@ TEST_F(ThumbCacheTest, ReusesTheStoredThumbnailUntilTheFileChanges)
     touched.close();
     cash.ClearCash();
     cash.SetBitmapToCash(path);
+    cash.StoreThumbs();
     entry = cash.FindFile(path);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->Bitmap.size(), QSize(64, 64));
@@ -239,6 +243,7 @@ TEST_F(ThumbCacheTest, DamagedStoredThumbnailIsMadeAgain)
     const std::int32_t catalogId = GetCatalogID(folder);
     StoreThumb(QStringLiteral("a.jpg"), catalogId, QByteArray("not a jpeg"), GetFileModifiedDate(path), 64, 48);
     cash.SetBitmapToCash(path);
+    cash.StoreThumbs();
     const TBmpCashHandle entry = cash.FindFile(path);
     ASSERT_TRUE(entry);
     EXPECT_FALSE(entry->Bitmap.isNull());
@@ -250,6 +255,7 @@ TEST_F(ThumbCacheTest, UncataloguedBadAndMissingFiles)
     const qint64 rows = catalogue.scalar(QStringLiteral("SELECT COUNT(*) FROM FILES"));
     const QString loose = picture(QStringLiteral("loose.jpg"), vimbrel::test::testPattern(40, 30), false);
     cash.SetBitmapToCash(loose);
+    EXPECT_TRUE(cash.StoreThumbs().isEmpty());
     ASSERT_TRUE(cash.HasFile(loose));
     EXPECT_FALSE(cash.FindFile(loose)->Bitmap.isNull());
     EXPECT_EQ(catalogue.scalar(QStringLiteral("SELECT COUNT(*) FROM FILES")), rows);
@@ -311,19 +317,27 @@ TEST_F(ThumbCacheTest, EvictsTheFrontmostEntryNotInUse)
     EXPECT_FALSE(cash.HasFile(c));
 }
 
-TEST_F(ThumbCacheTest, CatalogueFailureNamesTheFile)
+TEST_F(ThumbCacheTest, StoresTogetherAndLosesOnlyWhatTheCatalogueRefuses)
 {
-    const QString path = file(QStringLiteral("trapped.jpg"));
+    const QString a = file(QStringLiteral("a.jpg"));
+    const QString trapped = file(QStringLiteral("trapped.jpg"));
+    const QString b = file(QStringLiteral("b.jpg"));
     catalogue.exec(QStringLiteral("CREATE EXCEPTION E_THUMB 'thumbnails refused'"));
     catalogue.exec(QStringLiteral("CREATE TRIGGER FILES_NO_THUMB FOR FILES BEFORE UPDATE AS BEGIN "
-                                  "IF (NEW.ISTHUMB = 1) THEN EXCEPTION E_THUMB; END"));
-    try {
+                                  "IF (NEW.FILENAME = 'trapped.jpg') THEN EXCEPTION E_THUMB; END"));
+    for (const QString &path : { a, trapped, b }) {
         cash.SetBitmapToCash(path);
-        FAIL() << "no error";
-    } catch (const TCashError &e) {
-        const QString message = QString::fromUtf8(e.what());
-        EXPECT_TRUE(message.startsWith(QStringLiteral("TCash.SetBitmapToCash(%1): ").arg(path))) << e.what();
-        EXPECT_TRUE(message.contains(QStringLiteral("thumbnails refused"))) << e.what();
     }
-    EXPECT_FALSE(cash.HasFile(path));
+    EXPECT_EQ(cash.PendingThumbs(), 3);
+    const QStringList errors = cash.StoreThumbs();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("TCash.SetBitmapToCash(%1): ").arg(trapped)))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("thumbnails refused"))) << errors[0].toStdString();
+    EXPECT_EQ(cash.PendingThumbs(), 0);
+    EXPECT_TRUE(LoadStoredThumb(QStringLiteral("a.jpg"), GetCatalogID(folder)).IsThumb);
+    EXPECT_TRUE(LoadStoredThumb(QStringLiteral("b.jpg"), GetCatalogID(folder)).IsThumb);
+    EXPECT_FALSE(LoadStoredThumb(QStringLiteral("trapped.jpg"), GetCatalogID(folder)).IsThumb);
+    // The thumbnail itself was made: the tile shows it, and it is made again next time.
+    EXPECT_TRUE(cash.HasFile(trapped));
 }

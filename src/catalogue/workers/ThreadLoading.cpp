@@ -80,18 +80,19 @@ void TThreadLoading::Execute()
     for (;;) {
         QString name;
         if (!nextName(name)) {
-            return;
+            break;
         }
-        QString error;
+        QStringList errors;
         if (!name.isEmpty()) {
             try {
                 m_cash.SetBitmapToCash(name);
             } catch (const std::exception &e) {
-                error = QString::fromUtf8(e.what());
+                errors.append(QString::fromUtf8(e.what()));
             } catch (...) {
-                error = QStringLiteral("TCash.SetBitmapToCash(%1): unknown error").arg(name);
+                errors.append(QStringLiteral("TCash.SetBitmapToCash(%1): unknown error").arg(name));
             }
         }
+        bool idle = false;
         {
             std::lock_guard lock(m_queueLock);
             // The queue may have been cleared or reordered meanwhile.
@@ -99,16 +100,23 @@ void TThreadLoading::Execute()
             if (index >= 0) {
                 m_queue.removeAt(index);
             }
+            idle = m_queue.isEmpty();
+        }
+        // Made thumbnails reach the catalogue in batches, and before the loader waits or ends.
+        if (idle || Terminated() || m_cash.PendingThumbs() >= kStoreBatch) {
+            errors.append(m_cash.StoreThumbs());
         }
         m_lastLoaded = name;
         if (Terminated()) {
-            return;
+            break;
         }
-        Synchronize([this, &error, &name] {
-            if (!error.isEmpty()) {
+        Synchronize([this, &errors, &name] {
+            for (const QString &error : errors) {
                 emit ErrorOccurred(error);
             }
             emit Loaded(name);
         });
     }
+    // Nobody is told any more; what cannot be written is made again next time.
+    m_cash.StoreThumbs();
 }

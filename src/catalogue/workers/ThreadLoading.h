@@ -14,10 +14,11 @@ class TCash;
 
 // Fills the thumbnail cache in the background from the front of a loading queue that others fill and reorder:
 // takes the first name without removing it, loads it into the cache with no queue lock held, drops it from the
-// queue when it is still there, and reports it by a synchronised call on the main thread. It waits on a condition
-// variable while the queue is empty; whoever queues wakes it. A name that fails is reported with the cache's
-// message and the loader goes on with the next one. Made and stopped on the main thread, which must serve its
-// synchronised calls (its event loop, or Stop).
+// queue when it is still there, and reports it by a synchronised call on the main thread. The thumbnails it made
+// are written to the catalogue every kStoreBatch names and whenever the queue runs empty or it ends. It waits on
+// a condition variable while the queue is empty; whoever queues wakes it. A name that fails is reported with the
+// cache's message and the loader goes on with the next one. Made and stopped on the main thread, which must serve
+// its synchronised calls (its event loop, or Stop).
 class TThreadLoading : public QObject, public vimbrel::workers::WorkerThread {
     Q_OBJECT
 public:
@@ -44,7 +45,8 @@ signals:
     // Main thread, while the loader waits: a name was handled; the cache holds its entry unless the file is gone
     // or loading it failed.
     void Loaded(const QString &fileName);
-    // Main thread, before the name's Loaded: loading it failed (the cache's message).
+    // Main thread, before the name's Loaded: loading it, or writing a thumbnail made earlier, failed (the cache's
+    // message).
     void ErrorOccurred(const QString &message);
 
 protected:

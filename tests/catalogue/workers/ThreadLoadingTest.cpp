@@ -221,7 +221,11 @@ TEST_F(ThreadLoading, GoesOnAfterACorruptPictureAndACatalogueError)
         << errors[0].toStdString();
     ASSERT_TRUE(thumbs->Cash().HasFile(bad));
     EXPECT_TRUE(thumbs->Cash().FindFile(bad)->Bitmap.isNull());
-    EXPECT_FALSE(thumbs->Cash().HasFile(trapped));
+    // Written once the queue ran empty, the refused row aside.
+    const std::int32_t catalogId = GetCatalogID(folder);
+    EXPECT_TRUE(LoadStoredThumb(QStringLiteral("good1.jpg"), catalogId).IsThumb);
+    EXPECT_TRUE(LoadStoredThumb(QStringLiteral("good2.jpg"), catalogId).IsThumb);
+    EXPECT_FALSE(LoadStoredThumb(QStringLiteral("trapped.jpg"), catalogId).IsThumb);
     EXPECT_FALSE(thumbs->Cash().FindFile(good1)->Bitmap.isNull());
     EXPECT_FALSE(thumbs->Cash().FindFile(good2)->Bitmap.isNull());
 }
