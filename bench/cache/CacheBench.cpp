@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -82,12 +83,13 @@ void forgetStoredThumbnails()
     q.execSql();
 }
 
-// Every name through the loader as the 3D view queues it: seconds until the last one is reported.
+// Every name through the loader as the 3D view queues it, into a cache of the default capacity: seconds until the
+// last one is reported.
 double loadAll(const QStringList &files)
 {
     QStringList queue;
     std::recursive_mutex lock;
-    Thumbnails thumbs(queue, lock, int(files.size()) + 1);
+    Thumbnails thumbs(queue, lock, kCashSizeDefault);
     int reported = 0;
     QEventLoop loop;
     QObject::connect(&thumbs, &Thumbnails::ThumbnailLoaded, [&] {
@@ -106,7 +108,8 @@ double loadAll(const QStringList &files)
     thumbs.Wake();
     loop.exec();
     const double seconds = timer.nsecsElapsed() / 1e9;
-    if (thumbs.Cash().Count() != files.size() || thumbs.Cash().GetCashItem(0)->Bitmap.isNull()) {
+    if (thumbs.Cash().Count() != std::min<qsizetype>(files.size(), kCashSizeDefault)
+        || thumbs.Cash().GetCashItem(0)->Bitmap.isNull()) {
         std::fprintf(stderr, "the cache does not hold every thumbnail\n");
         std::exit(1);
     }
@@ -139,6 +142,25 @@ struct Figures {
     }
 };
 
+// A copy of the built template; with forcedWrites off, gfix makes its page writes asynchronous.
+QString makeCatalogue(const QString &file, bool forcedWrites)
+{
+    QFile::copy(QStringLiteral(VIMBREL_TEMPLATE), file);
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    if (!forcedWrites
+        && QProcess::execute(QStringLiteral("gfix"), { QStringLiteral("-write"), QStringLiteral("async"), file })
+            != 0) {
+        std::fprintf(stderr, "gfix failed on %s\n", qPrintable(file));
+        std::exit(1);
+    }
+    return file;
+}
+
+void printRow(const char *name, const Figures &figures)
+{
+    std::printf("%-52s %10.1f %10.1f\n", name, figures.median(), figures.spread());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -152,51 +174,59 @@ int main(int argc, char **argv)
     const QString folder = work.path() + QStringLiteral("/pictures/");
     QDir().mkpath(folder);
     const QStringList files = makeFiles(folder, count);
-    const QString catalogueFile = work.path() + QStringLiteral("/Base.fdb");
-    QFile::copy(QStringLiteral(VIMBREL_TEMPLATE), catalogueFile);
-    QFile::setPermissions(catalogueFile, QFile::ReadOwner | QFile::WriteOwner);
-    TdmDark module(catalogueFile);
-    catalogue(files);
 
     // The floors work on 100 names (or all, when fewer), the loader on every name.
     const int sample = std::min(count, 100);
     Figures cold;
     Figures warm;
+    Figures coldAsync;
     Figures thumbnailPath;
     Figures storedDecode;
-    for (int run = 0; run < runs; ++run) {
-        forgetStoredThumbnails();
-        cold.add(count, loadAll(files));
-        warm.add(count, loadAll(files));
-        thumbnailPath.add(sample, timeEach(sample, [&](int i) {
-            // What bench/thumbs times as "ours": the DCT-scaled decode, a smooth scale to 256 and a JPEG.
-            const QImage decoded = vimbrel::imaging::loadThumbnail(files[i], kTextureEdgeDefault);
-            QByteArray jpeg;
-            if (!vimbrel::imaging::encode(decoded.scaled(kTextureEdgeDefault, kTextureEdgeDefault, Qt::KeepAspectRatio,
-                                              Qt::SmoothTransformation),
-                    vimbrel::imaging::Format::Jpeg, jpeg)) {
-                std::exit(1);
+    for (const bool forcedWrites : { true, false }) {
+        TdmDark module(makeCatalogue(
+            work.path() + (forcedWrites ? QStringLiteral("/Base.fdb") : QStringLiteral("/Async.fdb")), forcedWrites));
+        ClearCatalogueState();
+        catalogue(files);
+        for (int run = 0; run < runs; ++run) {
+            forgetStoredThumbnails();
+            if (!forcedWrites) {
+                coldAsync.add(count, loadAll(files));
+                std::printf("run %d: cold without forced writes %.1f/s\n", run + 1, coldAsync.rates.back());
+                std::fflush(stdout);
+                continue;
             }
-        }));
-        const QByteArray stored = LoadStoredThumb(files.first().mid(folder.size()), GetCatalogID(folder)).Thumb;
-        storedDecode.add(sample * 10, timeEach(sample * 10, [&](int) {
-            const QImage decoded = vimbrel::imaging::load(stored, QStringLiteral("thumb.jpg"));
-            if (decoded.convertToFormat(QImage::Format_BGR888).isNull()) {
-                std::exit(1);
-            }
-        }));
-        std::printf("run %d: cold %.1f/s, warm %.1f/s, thumbnail path %.1f/s, stored decode %.1f/s\n", run + 1,
-            cold.rates.back(), warm.rates.back(), thumbnailPath.rates.back(), storedDecode.rates.back());
-        std::fflush(stdout);
+            cold.add(count, loadAll(files));
+            warm.add(count, loadAll(files));
+            thumbnailPath.add(sample, timeEach(sample, [&](int i) {
+                // What bench/thumbs times as "ours": the DCT-scaled decode, a smooth scale to 256 and a JPEG.
+                const QImage decoded = vimbrel::imaging::loadThumbnail(files[i], kTextureEdgeDefault);
+                QByteArray jpeg;
+                if (!vimbrel::imaging::encode(decoded.scaled(kTextureEdgeDefault, kTextureEdgeDefault,
+                                                  Qt::KeepAspectRatio, Qt::SmoothTransformation),
+                        vimbrel::imaging::Format::Jpeg, jpeg)) {
+                    std::exit(1);
+                }
+            }));
+            const QByteArray stored = LoadStoredThumb(files.first().mid(folder.size()), GetCatalogID(folder)).Thumb;
+            storedDecode.add(sample * 10, timeEach(sample * 10, [&](int) {
+                const QImage decoded = vimbrel::imaging::load(stored, QStringLiteral("thumb.jpg"));
+                if (decoded.convertToFormat(QImage::Format_BGR888).isNull()) {
+                    std::exit(1);
+                }
+            }));
+            std::printf("run %d: cold %.1f/s, warm %.1f/s, thumbnail path %.1f/s, stored decode %.1f/s\n", run + 1,
+                cold.rates.back(), warm.rates.back(), thumbnailPath.rates.back(), storedDecode.rates.back());
+            std::fflush(stdout);
+        }
     }
-    std::printf("\n%-44s %12s %12s\n", "thumbnails per second", "median", "spread");
-    std::printf("%-44s %12.1f %12.1f\n", "loader, cold (made and stored)", cold.median(), cold.spread());
-    std::printf("%-44s %12.1f %12.1f\n", "imaging thumbnail path (bench/thumbs' ours)", thumbnailPath.median(),
-        thumbnailPath.spread());
-    std::printf("%-44s %12.1f %12.1f\n", "loader, warm (read back from THUMB)", warm.median(), warm.spread());
-    std::printf(
-        "%-44s %12.1f %12.1f\n", "decoding the stored 256-pixel JPEG", storedDecode.median(), storedDecode.spread());
-    std::printf("\ncold / thumbnail path %.2f, warm / stored decode %.2f\n", cold.median() / thumbnailPath.median(),
+    std::printf("\n%-52s %10s %10s\n", "thumbnails per second", "median", "spread");
+    printRow("loader, cold: made and stored (forced writes)", cold);
+    printRow("loader, cold: made and stored (forced writes off)", coldAsync);
+    printRow("imaging thumbnail path (bench/thumbs' \"ours\")", thumbnailPath);
+    printRow("loader, warm: read back from THUMB", warm);
+    printRow("decoding the stored 256-pixel JPEG", storedDecode);
+    std::printf("\ncold / thumbnail path: %.2f (forced writes), %.2f (off); warm / stored decode: %.2f\n",
+        cold.median() / thumbnailPath.median(), coldAsync.median() / thumbnailPath.median(),
         warm.median() / storedDecode.median());
     return 0;
 }

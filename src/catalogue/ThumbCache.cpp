@@ -280,7 +280,12 @@ void TCash::loadEntry(const QString &fileName)
         }
         fileDate = GetFileModifiedDate(fileName);
         name = info.fileName();
-        catalogId = GetCatalogID(fileName.left(fileName.size() - name.size()));
+        const QString folder = fileName.left(fileName.size() - name.size());
+        if (folder != m_lastFolder || m_lastFolder.isEmpty()) {
+            m_lastFolderId = GetCatalogID(folder);
+            m_lastFolder = folder;
+        }
+        catalogId = m_lastFolderId;
     }
 
     const TStoredThumb stored = LoadStoredThumb(name, catalogId);
@@ -319,6 +324,13 @@ void TCash::loadEntry(const QString &fileName)
         m_pending.push_back({ fileName, name, catalogId, jpeg, fileDate, entry->Width, entry->Height });
     }
     append(fileName, std::move(entry));
+}
+
+void TCash::ForgetFolders()
+{
+    ListGuard work(m_cacheLock);
+    m_lastFolder.clear();
+    m_lastFolderId = 0;
 }
 
 int TCash::PendingThumbs() const

@@ -118,6 +118,9 @@ public:
     // one refused row costs only its own. Returns a "TCash.SetBitmapToCash(<name>): <reason>" message for each
     // that could not be written (it is made again next time). Takes CacheLock, then DatabaseLock.
     QStringList StoreThumbs();
+    // Forgets the folder ids remembered since the last call (the loader calls it whenever its queue runs empty),
+    // so that catalogue changes made meanwhile are seen. Takes CacheLock.
+    void ForgetFolders();
 
 private:
     struct Slot {
@@ -149,6 +152,9 @@ private:
     int m_capacity = kCashSizeDefault;
     // Guarded by m_cacheLock.
     std::vector<PendingThumb> m_pending;
+    // The last folder's CATALOGS id: a queue is mostly one folder. Guarded by m_cacheLock.
+    QString m_lastFolder;
+    std::int32_t m_lastFolderId = 0;
 };
 
 // The texture size of a thumbnail of a picture of the given size under TextureEdgeLimit: the long edge is the

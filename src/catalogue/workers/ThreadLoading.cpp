@@ -106,6 +106,9 @@ void TThreadLoading::Execute()
         if (idle || Terminated() || m_cash.PendingThumbs() >= kStoreBatch) {
             errors.append(m_cash.StoreThumbs());
         }
+        if (idle) {
+            m_cash.ForgetFolders();
+        }
         m_lastLoaded = name;
         if (Terminated()) {
             break;
