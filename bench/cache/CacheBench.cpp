@@ -1,7 +1,7 @@
 // The 3D view's thumbnail loader on catalogued 24-megapixel JPEGs, cold (thumbnails made and stored) and warm
 // (read back from THUMB), against its two floors measured in the same run: the imaging layer's thumbnail path on
 // the same picture, and decoding the stored 256-pixel thumbnail.
-//   build/release/bench/vimbrel_bench_cache [files, default 1000] [runs, default 3]
+//   build/release/bench/vimbrel_bench_cache [files, default 1000] [runs, default 3] [a JPEG to use]
 #include "catalogue/BaseFunc.h"
 #include "catalogue/BaseUnit.h"
 #include "catalogue/ThumbCache.h"
@@ -36,14 +36,20 @@ namespace {
 
 // One picture under many names (hard links): every name is a file and a row of its own, and the decoding cost is
 // the same for each; the page cache holds the one file, as it would hold a folder just browsed.
-QStringList makeFiles(const QString &folder, int count)
+// picture: a JPEG to use; when empty, a smooth 6000 x 4000 test picture is made.
+QStringList makeFiles(const QString &folder, int count, const QString &picture)
 {
-    vimbrel::test::JpegSpec spec;
-    spec.width = 6000;
-    spec.height = 4000;
-    spec.quality = 90;
     const QString first = folder + QStringLiteral("IMG_00000.jpg");
-    vimbrel::test::writeFile(first, vimbrel::test::makeJpeg(spec));
+    if (picture.isEmpty()) {
+        vimbrel::test::JpegSpec spec;
+        spec.width = 6000;
+        spec.height = 4000;
+        spec.quality = 90;
+        vimbrel::test::writeFile(first, vimbrel::test::makeJpeg(spec));
+    } else if (!QFile::copy(picture, first)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(picture));
+        std::exit(1);
+    }
     QStringList files { first };
     for (int i = 1; i < count; ++i) {
         const QString name = folder + QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
@@ -53,7 +59,9 @@ QStringList makeFiles(const QString &folder, int count)
         }
         files.append(name);
     }
-    std::printf("%d names of one %d x %d JPEG of %lld bytes\n", count, spec.width, spec.height,
+    vimbrel::imaging::ImageParams params;
+    vimbrel::imaging::readParams(first, params);
+    std::printf("%d names of one %d x %d JPEG of %lld bytes\n", count, params.width, params.height,
         static_cast<long long>(QFile(first).size()));
     return files;
 }
@@ -173,7 +181,7 @@ int main(int argc, char **argv)
     QTemporaryDir work;
     const QString folder = work.path() + QStringLiteral("/pictures/");
     QDir().mkpath(folder);
-    const QStringList files = makeFiles(folder, count);
+    const QStringList files = makeFiles(folder, count, argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
 
     // The floors work on 100 names (or all, when fewer), the loader on every name.
     const int sample = std::min(count, 100);
@@ -181,6 +189,7 @@ int main(int argc, char **argv)
     Figures warm;
     Figures coldAsync;
     Figures thumbnailPath;
+    Figures thumbnailPathAsync;
     Figures storedDecode;
     for (const bool forcedWrites : { true, false }) {
         TdmDark module(makeCatalogue(
@@ -189,15 +198,9 @@ int main(int argc, char **argv)
         catalogue(files);
         for (int run = 0; run < runs; ++run) {
             forgetStoredThumbnails();
-            if (!forcedWrites) {
-                coldAsync.add(count, loadAll(files));
-                std::printf("run %d: cold without forced writes %.1f/s\n", run + 1, coldAsync.rates.back());
-                std::fflush(stdout);
-                continue;
-            }
-            cold.add(count, loadAll(files));
-            warm.add(count, loadAll(files));
-            thumbnailPath.add(sample, timeEach(sample, [&](int i) {
+            Figures &path = forcedWrites ? thumbnailPath : thumbnailPathAsync;
+            // The floor is timed right beside each cold load, so both see the same load on the machine.
+            path.add(sample, timeEach(sample, [&](int i) {
                 // What bench/thumbs times as "ours": the DCT-scaled decode, a smooth scale to 256 and a JPEG.
                 const QImage decoded = vimbrel::imaging::loadThumbnail(files[i], kTextureEdgeDefault);
                 QByteArray jpeg;
@@ -207,6 +210,15 @@ int main(int argc, char **argv)
                     std::exit(1);
                 }
             }));
+            if (!forcedWrites) {
+                coldAsync.add(count, loadAll(files));
+                std::printf("run %d: cold without forced writes %.1f/s, thumbnail path %.1f/s\n", run + 1,
+                    coldAsync.rates.back(), path.rates.back());
+                std::fflush(stdout);
+                continue;
+            }
+            cold.add(count, loadAll(files));
+            warm.add(count, loadAll(files));
             const QByteArray stored = LoadStoredThumb(files.first().mid(folder.size()), GetCatalogID(folder)).Thumb;
             storedDecode.add(sample * 10, timeEach(sample * 10, [&](int) {
                 const QImage decoded = vimbrel::imaging::load(stored, QStringLiteral("thumb.jpg"));
@@ -215,18 +227,19 @@ int main(int argc, char **argv)
                 }
             }));
             std::printf("run %d: cold %.1f/s, warm %.1f/s, thumbnail path %.1f/s, stored decode %.1f/s\n", run + 1,
-                cold.rates.back(), warm.rates.back(), thumbnailPath.rates.back(), storedDecode.rates.back());
+                cold.rates.back(), warm.rates.back(), path.rates.back(), storedDecode.rates.back());
             std::fflush(stdout);
         }
     }
     std::printf("\n%-52s %10s %10s\n", "thumbnails per second", "median", "spread");
     printRow("loader, cold: made and stored (forced writes)", cold);
-    printRow("loader, cold: made and stored (forced writes off)", coldAsync);
     printRow("imaging thumbnail path (bench/thumbs' \"ours\")", thumbnailPath);
+    printRow("loader, cold: made and stored (forced writes off)", coldAsync);
+    printRow("imaging thumbnail path, beside the runs above", thumbnailPathAsync);
     printRow("loader, warm: read back from THUMB", warm);
     printRow("decoding the stored 256-pixel JPEG", storedDecode);
     std::printf("\ncold / thumbnail path: %.2f (forced writes), %.2f (off); warm / stored decode: %.2f\n",
-        cold.median() / thumbnailPath.median(), coldAsync.median() / thumbnailPath.median(),
+        cold.median() / thumbnailPath.median(), coldAsync.median() / thumbnailPathAsync.median(),
         warm.median() / storedDecode.median());
     return 0;
 }
