@@ -2,6 +2,7 @@
 
 #include "catalogue/workers/FileFilter.h"
 #include "catalogue/workers/SortObject.h"
+#include "catalogue/workers/Thumbnails.h"
 #include "core/FileTypes.h"
 #include "core/Helpers.h"
 #include "core/HistoryList.h"
@@ -873,6 +874,8 @@ void TfrmDark::FormClose()
     SaveChangedRecords();
     // A worker still reading is stopped and its list dropped.
     Browsing->State().StopWorker();
+    // The thumbnail loader ends before anything it uses goes; its pending calls are served meanwhile.
+    Browsing->Thumbs().Stop();
 }
 
 void TfrmDark::FormDestroy()
@@ -1435,6 +1438,7 @@ void TfrmDark::InitThumbView()
             sbMain->showMessage(notice);
         }
     });
+    connect(&Browsing->Thumbs(), &vimbrel::workers::Thumbnails::ErrorOccurred, this, showError);
     connect(drkListFiles->header(), &QHeaderView::sectionClicked, this, &TfrmDark::drkListFilesColumnClick);
     views.Grid()->viewport()->setAcceptDrops(true);
     views.Grid()->viewport()->installEventFilter(this);

@@ -149,6 +149,11 @@ TBrowseViews::TBrowseViews(
     connect(m_grid, &ThumbnailGrid::imageDeselected, this, &TBrowseViews::ieMViewImageDeselect);
     connect(m_grid, &ThumbnailGrid::activated, this, &TBrowseViews::ieMViewDblClick);
     connect(m_grid, &ThumbnailGrid::mouseReleased, this, &TBrowseViews::ieMViewMouseUp);
+    connect(m_grid, &ThumbnailGrid::pictureSizeRead, this, [this](int index, const QSize &size) {
+        if (m_state.GridFilled()) {
+            SetPictureSize(index, size);
+        }
+    });
     connect(m_grid, &ThumbnailGrid::selectionChanged, this, [this] {
         flushGridSelection();
         if (!m_3DShown) {
@@ -363,6 +368,21 @@ void TBrowseViews::RefreshRecord(int index)
         }
         m_grid->setBottomText(index, record->FileName);
     }
+    if (index < m_model->ItemCount()) {
+        m_model->RefreshRows(index, index);
+    }
+}
+
+void TBrowseViews::SetPictureSize(int index, const QSize &size)
+{
+    TImageFileInfo *record = recordAt(index);
+    if (!record || record->IsFolder || size.isEmpty()
+        || (record->Width == size.width() && record->Height == size.height())) {
+        return;
+    }
+    record->Width = size.width();
+    record->Height = size.height();
+    record->Modified = 1;
     if (index < m_model->ItemCount()) {
         m_model->RefreshRows(index, index);
     }

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QStringList>
 
 #include <map>
@@ -89,6 +90,10 @@ public:
     void FillThumbs();
     // A record of the shown list changed (rating, album, caption, turn): its grid texts and list row follow.
     void RefreshRecord(int index);
+    // A view read the picture's whole size: a record of the shown list that holds another takes it, is marked
+    // changed (so it is written back) and its list row is redrawn. Nothing for an index out of range, a folder or
+    // an empty size.
+    void SetPictureSize(int index, const QSize &size);
     // A W x H frame from a 120 x 120 frame picture: corners kept, edges stretched without filtering, centre
     // black, flattened on the grid's background. Null for a picture of another size.
     static QImage ScaleFrameBitmap(const QImage &picture, int width, int height);

@@ -1,5 +1,7 @@
 #include "mainwindow/browse/Browsing.h"
 
+#include "catalogue/workers/Thumbnails.h"
+#include "mainwindow/MainSettings.h"
 #include "mainwindow/browse/AlbumSource.h"
 #include "mainwindow/browse/BrowseViews.h"
 #include "mainwindow/browse/BrowsingState.h"
@@ -13,6 +15,8 @@ TBrowsing::TBrowsing(const TBrowsingWidgets &widgets, vimbrel::mainwindow::MainS
     , m_folders(new TFolderSource(*m_state, settings, this))
     , m_albums(new TAlbumSource(*m_state, this))
     , m_timeline(new TTimeLineSource(*m_state, this))
+    , m_thumbnails(new vimbrel::workers::Thumbnails(m_state->LoadingQueue(), m_state->LoadingQueueLock(),
+          settings.CashSize, settings.loadingThreadPriority(), this))
 {
     m_views->SetLoadingLabel(widgets.LoadingLabel);
     m_views->InitThumbView();
@@ -22,6 +26,12 @@ TBrowsing::TBrowsing(const TBrowsingWidgets &widgets, vimbrel::mainwindow::MainS
     if (widgets.TimeLineTree) {
         m_timeline->AttachTree(widgets.TimeLineTree);
     }
+    connect(m_state, &TBrowsingState::LoadingQueued, m_thumbnails, &vimbrel::workers::Thumbnails::Wake);
+    connect(m_thumbnails, &vimbrel::workers::Thumbnails::ThumbnailLoaded, m_views, [this](const QString &name) {
+        if (const TBmpCashHandle entry = m_thumbnails->Cash().FindFile(name)) {
+            m_views->SetPictureSize(m_state->ShownFiles().IndexOf(name), QSize(entry->Width, entry->Height));
+        }
+    });
 }
 
 TBrowsing::~TBrowsing()
@@ -30,6 +40,8 @@ TBrowsing::~TBrowsing()
     m_state->StopWorker();
     delete m_timeline;
     delete m_albums;
+    // The loader reads the state's queue.
+    delete m_thumbnails;
     delete m_folders;
     delete m_views;
     delete m_state;

@@ -17,6 +17,9 @@ class TTimeLineSource;
 namespace vimbrel::mainwindow {
 struct MainSettings;
 }
+namespace vimbrel::workers {
+class Thumbnails;
+}
 
 // The widgets the browsing part works in; the caller lays them out and keeps them.
 struct TBrowsingWidgets {
@@ -42,6 +45,8 @@ public:
     TFolderSource &Folders() const { return *m_folders; }
     TAlbumSource &Albums() const { return *m_albums; }
     TTimeLineSource &TimeLine() const { return *m_timeline; }
+    // The 3D view's thumbnail cache and its loader, which serves the state's loading queue.
+    vimbrel::workers::Thumbnails &Thumbs() const { return *m_thumbnails; }
     // The source of a kind; null for a kind that has none yet.
     TBrowseSource *Source(std::uint8_t kind) const;
     TBrowseSource *CurrentSource() const;
@@ -52,4 +57,5 @@ private:
     TFolderSource *m_folders;
     TAlbumSource *m_albums;
     TTimeLineSource *m_timeline;
+    vimbrel::workers::Thumbnails *m_thumbnails;
 };

@@ -38,6 +38,16 @@ void TBrowsingState::QueueThumbnails(const QStringList &names)
     emit LoadingQueued();
 }
 
+void TBrowsingState::QueueThumbnailFirst(const QString &name)
+{
+    {
+        std::lock_guard lock(m_loadingQueueLock);
+        m_loadingQueue.removeAll(name);
+        m_loadingQueue.prepend(name);
+    }
+    emit LoadingQueued();
+}
+
 void TBrowsingState::ClearLoadingQueue()
 {
     std::lock_guard lock(m_loadingQueueLock);

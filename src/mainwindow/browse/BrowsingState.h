@@ -45,6 +45,8 @@ public:
     std::recursive_mutex &LoadingQueueLock() { return m_loadingQueueLock; }
     // Appends names under the lock; LoadingQueued follows when there were any.
     void QueueThumbnails(const QStringList &names);
+    // Puts a name at the front of the queue (moved there when already queued); LoadingQueued follows.
+    void QueueThumbnailFirst(const QString &name);
     void ClearLoadingQueue();
 
     // The detail list with the 3D view, and the thumbnail grid, hold the current list.

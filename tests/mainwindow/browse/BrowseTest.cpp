@@ -5,6 +5,7 @@
 #include "catalogue/workers/ListWorker.h"
 #include "catalogue/workers/SortObject.h"
 #include "catalogue/workers/ThreadFolderOpening.h"
+#include "catalogue/workers/Thumbnails.h"
 #include "mainwindow/MainSettings.h"
 #include "mainwindow/browse/Browsing.h"
 #include "mainwindow/browse/BrowsingState.h"
@@ -428,6 +429,52 @@ TEST_F(Browse, LeavingAFolderWritesItsChangedRatingToTheCatalogue)
     stored.CatalogID = GetCatalogID(path);
     ASSERT_TRUE(LoadFileRecord(&stored));
     EXPECT_EQ(stored.Rating, 4);
+}
+
+TEST_F(Browse, PictureSizesFromEitherViewReachTheRecordsAndTheCatalogue)
+{
+    const QString path = root + QStringLiteral("/sizes/");
+    QDir().mkpath(path);
+    ASSERT_TRUE(vimbrel::test::writeJpeg(path + "wide.jpg", vimbrel::test::jpegSpec(80, 20)));
+    ASSERT_TRUE(vimbrel::test::writeJpeg(path + "plain.jpg", vimbrel::test::jpegSpec(64, 48)));
+    open(path);
+    ThumbnailGrid *grid = views->Grid();
+    QSignalSpy ready(grid, &ThumbnailGrid::visibleThumbnailsReady);
+    if (!grid->allVisibleReady()) {
+        ASSERT_TRUE(ready.wait(20000));
+    }
+    TImageFileInfo *plain = shown().Objects(shown().IndexOf(path + "plain.jpg"));
+    TImageFileInfo *wide = shown().Objects(shown().IndexOf(path + "wide.jpg"));
+    EXPECT_EQ(plain->Width, 64);
+    EXPECT_EQ(plain->Height, 48);
+    EXPECT_TRUE(plain->Modified);
+
+    // The 3D view's loader, through the state's queue.
+    wide->Width = 0;
+    wide->Height = 0;
+    wide->Modified = 0;
+    QSignalSpy loaded(&browsing->Thumbs(), &vimbrel::workers::Thumbnails::ThumbnailLoaded);
+    views->Show3DView();
+    while (!std::any_of(loaded.begin(), loaded.end(),
+        [&](const QList<QVariant> &arguments) { return arguments.at(0).toString() == path + "wide.jpg"; })) {
+        ASSERT_TRUE(loaded.wait(20000));
+    }
+    EXPECT_EQ(wide->Width, 80);
+    EXPECT_EQ(wide->Height, 20);
+    EXPECT_TRUE(wide->Modified);
+    EXPECT_EQ(cell(shown().IndexOf(path + "wide.jpg"), TDetailListModel::ColDimensions).toString(), "80 x 20");
+
+    open(makeFolder(QStringLiteral("after"), {}));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    for (const auto &[name, width, height] :
+        { std::tuple { "plain.jpg", 64, 48 }, std::tuple { "wide.jpg", 80, 20 } }) {
+        TImageFileInfo stored;
+        stored.FileName = QString::fromLatin1(name);
+        stored.CatalogID = GetCatalogID(path);
+        ASSERT_TRUE(LoadFileRecord(&stored));
+        EXPECT_EQ(stored.Width, width) << name;
+        EXPECT_EQ(stored.Height, height) << name;
+    }
 }
 
 TEST_F(Browse, SaveChangedRecordsWritesTheOthersWhenOneFailsAndReportsOnce)

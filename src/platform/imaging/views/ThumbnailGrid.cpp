@@ -735,6 +735,9 @@ void ThumbnailGrid::onDecoded(quint64 id, const QImage &image, const QSize &box)
     if (index < 0) {
         return;
     }
+    if (const QSize size = pictureSizeOf(image); size.isValid()) {
+        emit pictureSizeRead(index, size);
+    }
     Entry &entry = m_entries[size_t(index)];
     if (image.isNull()) {
         entry.load = Load::Failed;

@@ -139,6 +139,8 @@ signals:
     void activated(int index);
     void mouseReleased();
     void thumbnailReady(int index);
+    // A decode noted the whole picture's size (see pictureSizeOf).
+    void pictureSizeRead(int index, const QSize &size);
     // Every thumbnail on screen is decoded (or failed) after a load arrived.
     void visibleThumbnailsReady();
 

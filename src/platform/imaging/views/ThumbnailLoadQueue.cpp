@@ -16,7 +16,8 @@ namespace vimbrel::imaging {
 QImage decodeThumbnailFile(const QString &path, const QSize &box)
 {
     const int edge = std::max(box.width(), box.height());
-    QImage image = loadThumbnail(path, std::max(1, edge));
+    QSize fullSize;
+    QImage image = loadThumbnail(path, std::max(1, edge), &fullSize);
     if (image.isNull()) {
         return {};
     }
@@ -24,7 +25,29 @@ QImage decodeThumbnailFile(const QString &path, const QSize &box)
         image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
     // The formats the raster painter draws fastest.
-    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    setPictureSize(image, fullSize);
+    return image;
+}
+
+namespace {
+const QString kPictureSizeKey = QStringLiteral("VimbrelPictureSize");
+}
+
+QSize pictureSizeOf(const QImage &thumbnail)
+{
+    const QStringList parts = thumbnail.text(kPictureSizeKey).split(QLatin1Char('x'));
+    if (parts.size() != 2) {
+        return {};
+    }
+    return QSize(parts[0].toInt(), parts[1].toInt());
+}
+
+void setPictureSize(QImage &thumbnail, const QSize &size)
+{
+    if (size.isValid()) {
+        thumbnail.setText(kPictureSizeKey, QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+    }
 }
 
 struct ThumbnailLoadQueue::Shared {

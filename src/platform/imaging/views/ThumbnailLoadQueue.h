@@ -17,8 +17,12 @@ using ThumbnailDecoder = std::function<QImage(const QString &path, const QSize &
 
 // The decoder used when none is given: the imaging layer's thumbnail path (JPEG at a DCT scale, embedded
 // previews of camera RAW files), fitted into box, without applying the EXIF orientation (the records decide
-// turning).
+// turning). The whole picture's size goes with the thumbnail (pictureSizeOf).
 QImage decodeThumbnailFile(const QString &path, const QSize &box);
+
+// The whole picture's size as a decoder noted it in the thumbnail's text; invalid when it noted none.
+QSize pictureSizeOf(const QImage &thumbnail);
+void setPictureSize(QImage &thumbnail, const QSize &size);
 
 // Decodes thumbnails on a small pool of its own threads in the order of a wanted list that the owner replaces as
 // the screen moves; results come back as signals in the owner's thread. Requests are keyed by an id of the
