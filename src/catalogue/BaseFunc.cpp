@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -67,26 +68,9 @@ std::int32_t GetCatalogID(const QString &folderPath)
     const QStringList names = path.split(QLatin1Char('/'));
 
     DatabaseLockGuard lock(DatabaseLock);
-    auto &q = mainQuery();
     std::int32_t parent = 0;
     for (const QString &name : names) {
-        q.close();
-        q.setSql(QStringLiteral("SELECT ID FROM CATALOGS WHERE PARENTID = :ParentID AND NAME = :Name;"));
-        q.setInteger(QStringLiteral("ParentID"), parent);
-        q.setString(QStringLiteral("Name"), name);
-        q.open();
-        if (!q.eof()) {
-            parent = q.field(0).asInteger();
-            q.close();
-            continue;
-        }
-        q.close();
-        q.setSql(QStringLiteral("INSERT INTO CATALOGS(NAME, PARENTID) VALUES(:Name, :ParentID) RETURNING ID"));
-        q.setString(QStringLiteral("Name"), name);
-        q.setInteger(QStringLiteral("ParentID"), parent);
-        q.execSql();
-        parent = q.field(0).asInteger();
-        q.close();
+        parent = GetChildCatalogID(parent, name);
     }
     return parent;
 }
@@ -184,18 +168,30 @@ std::int32_t GetAlbumParentID(std::int32_t id)
     return parent;
 }
 
-std::int32_t FindAlbumID(std::int32_t parentId, const QString &name)
+namespace {
+
+// The first id a select by :ParentID and :Name returns; 0 when none.
+std::int32_t idByParentAndName(const QString &sql, std::int32_t parentId, const QString &name)
 {
     DatabaseLockGuard lock(DatabaseLock);
     auto &q = mainQuery();
     q.close();
-    q.setSql(QStringLiteral("SELECT ID FROM CATEGORIES WHERE PARENTID = :ParentID AND NAME = :Name ORDER BY ID;"));
+    q.setSql(sql);
     q.setInteger(QStringLiteral("ParentID"), parentId);
     q.setString(QStringLiteral("Name"), name);
     q.open();
     const std::int32_t id = q.eof() ? 0 : q.field(0).asInteger();
     q.close();
     return id;
+}
+
+} // namespace
+
+std::int32_t FindAlbumID(std::int32_t parentId, const QString &name)
+{
+    return idByParentAndName(
+        QStringLiteral("SELECT ID FROM CATEGORIES WHERE PARENTID = :ParentID AND NAME = :Name ORDER BY ID;"), parentId,
+        name);
 }
 
 std::int32_t AddAlbum(const QString &name, std::int32_t parentId)
@@ -212,16 +208,30 @@ std::int32_t AddAlbum(const QString &name, std::int32_t parentId)
     return id;
 }
 
-void RenameAlbum(std::int32_t id, const QString &name)
+namespace {
+
+// One column of one album row; the value is bound, never written into the text.
+void updateAlbum(const QString &sql, std::int32_t id, const QVariant &value)
 {
     DatabaseLockGuard lock(DatabaseLock);
     auto &q = mainQuery();
     q.close();
-    q.setSql(QStringLiteral("UPDATE CATEGORIES SET NAME = :Name WHERE ID = :ID;"));
-    q.setString(QStringLiteral("Name"), name);
+    q.setSql(sql);
+    if (value.typeId() == QMetaType::QString) {
+        q.setString(QStringLiteral("Value"), value.toString());
+    } else {
+        q.setInteger(QStringLiteral("Value"), value.toLongLong());
+    }
     q.setInteger(QStringLiteral("ID"), id);
     q.execSql();
     q.close();
+}
+
+} // namespace
+
+void RenameAlbum(std::int32_t id, const QString &name)
+{
+    updateAlbum(QStringLiteral("UPDATE CATEGORIES SET NAME = :Value WHERE ID = :ID;"), id, name);
 }
 
 void SetFileAlbum(const QString &fileName, std::int32_t folderId, std::int32_t albumId)
@@ -251,6 +261,115 @@ void DeleteAlbum(std::int32_t id)
     q.setInteger(QStringLiteral("CategoryID"), id);
     q.execSql();
     q.close();
+    unit.commit();
+}
+
+std::vector<TAlbumRow> LoadAlbumLevel(std::int32_t parentId)
+{
+    DatabaseLockGuard lock(DatabaseLock);
+    auto &q = mainQuery();
+    q.close();
+    q.setSql(QStringLiteral("SELECT ID, NAME FROM CATEGORIES WHERE PARENTID = :ParentID ORDER BY CHILDINDEX, ID;"));
+    q.setInteger(QStringLiteral("ParentID"), parentId);
+    q.open();
+    std::vector<TAlbumRow> rows;
+    for (; !q.eof(); q.next()) {
+        rows.push_back({ q.field(0).asInteger(), q.field(1).asString() });
+    }
+    q.close();
+    return rows;
+}
+
+void SaveAlbumChildIndexes(const std::vector<std::int32_t> &ids)
+{
+    vimbrel::db::Transaction unit(dmDark->zCon);
+    auto &q = mainQuery();
+    q.close();
+    q.setSql(QStringLiteral("UPDATE CATEGORIES SET CHILDINDEX = :ChildIndex WHERE ID = :ID;"));
+    int index = 1;
+    for (const std::int32_t id : ids) {
+        q.setInteger(QStringLiteral("ChildIndex"), index++);
+        q.setInteger(QStringLiteral("ID"), id);
+        q.execSql();
+    }
+    q.close();
+    unit.commit();
+}
+
+void SetAlbumParent(std::int32_t id, std::int32_t parentId)
+{
+    updateAlbum(QStringLiteral("UPDATE CATEGORIES SET PARENTID = :Value WHERE ID = :ID;"), id, parentId);
+}
+
+void DeleteAlbums(const std::vector<std::int32_t> &ids)
+{
+    vimbrel::db::Transaction unit(dmDark->zCon);
+    for (const std::int32_t id : ids) {
+        DeleteAlbum(id);
+    }
+    unit.commit();
+}
+
+std::int32_t GetChildCatalogID(std::int32_t parentId, const QString &name)
+{
+    DatabaseLockGuard lock(DatabaseLock);
+    if (const std::int32_t found = idByParentAndName(
+            QStringLiteral("SELECT ID FROM CATALOGS WHERE PARENTID = :ParentID AND NAME = :Name;"), parentId, name)) {
+        return found;
+    }
+    auto &q = mainQuery();
+    q.setSql(QStringLiteral("INSERT INTO CATALOGS(NAME, PARENTID) VALUES(:Name, :ParentID) RETURNING ID"));
+    q.setString(QStringLiteral("Name"), name);
+    q.setInteger(QStringLiteral("ParentID"), parentId);
+    q.execSql();
+    const std::int32_t id = q.field(0).asInteger();
+    q.close();
+    return id;
+}
+
+void StoreAlbumFiles(
+    std::int32_t catalogId, std::int32_t albumId, const std::vector<TAlbumFileEntry> &files, bool dropOthers)
+{
+    vimbrel::db::Transaction unit(dmDark->zCon);
+    auto &q = mainQuery();
+    q.close();
+    q.setSql(QStringLiteral("SELECT ID, FILENAME FROM FILES WHERE CATALOGID = :CatalogID;"));
+    q.setInteger(QStringLiteral("CatalogID"), catalogId);
+    q.open();
+    QHash<QString, std::int32_t> rows;
+    for (; !q.eof(); q.next()) {
+        rows.insert(q.field(1).asString(), q.field(0).asInteger());
+    }
+    q.close();
+    for (const TAlbumFileEntry &file : files) {
+        const auto row = rows.constFind(file.FileName);
+        if (row != rows.cend()) {
+            q.setSql(QStringLiteral("UPDATE FILES SET CATEGORYID = :CategoryID WHERE ID = :ID;"));
+            q.setInteger(QStringLiteral("CategoryID"), albumId);
+            q.setInteger(QStringLiteral("ID"), row.value());
+            rows.remove(file.FileName);
+        } else {
+            q.setSql(QStringLiteral("INSERT INTO FILES(FILENAME, TYPENAME, CATEGORYID, CATALOGID, FILEDATE, FILESIZE, "
+                                    "ISTHUMB)VALUES(:FileName, :TypeName, :CategoryID, :CatalogID, :FileDate, "
+                                    ":FileSize, 0);"));
+            q.setString(QStringLiteral("FileName"), file.FileName);
+            q.setString(QStringLiteral("TypeName"), file.TypeName);
+            q.setInteger(QStringLiteral("CategoryID"), albumId);
+            q.setInteger(QStringLiteral("CatalogID"), catalogId);
+            q.setDateTime(QStringLiteral("FileDate"), file.FileDate);
+            q.setInteger(QStringLiteral("FileSize"), file.FileSize);
+        }
+        q.execSql();
+        q.close();
+    }
+    if (dropOthers) {
+        q.setSql(QStringLiteral("DELETE FROM FILES WHERE ID = :ID;"));
+        for (const std::int32_t id : std::as_const(rows)) {
+            q.setInteger(QStringLiteral("ID"), id);
+            q.execSql();
+        }
+        q.close();
+    }
     unit.commit();
 }
 

@@ -54,6 +54,34 @@ void SetFileAlbum(const QString &fileName, std::int32_t folderId, std::int32_t a
 // Deletes the album row and takes its files out of it, in one transaction; sub-albums stay.
 void DeleteAlbum(std::int32_t id);
 
+// One album of a level: its id and name.
+struct TAlbumRow {
+    std::int32_t ID = 0;
+    QString Name;
+};
+// The albums under a parent (0 = top level) in CHILDINDEX order; albums of equal index in the order they were made.
+std::vector<TAlbumRow> LoadAlbumLevel(std::int32_t parentId);
+// Numbers the albums 1, 2, 3, ... in the order given, in one transaction.
+void SaveAlbumChildIndexes(const std::vector<std::int32_t> &ids);
+// Moves an album under another parent (0 = top level).
+void SetAlbumParent(std::int32_t id, std::int32_t parentId);
+// Deletes the albums in the order given and takes their files out of them, all in one transaction.
+void DeleteAlbums(const std::vector<std::int32_t> &ids);
+// The CATALOGS id of a subfolder of a catalogued folder; its row is made when missing.
+std::int32_t GetChildCatalogID(std::int32_t parentId, const QString &name);
+
+// A file on disk to be put into an album: its bare name, type (upper-case extension), date and size.
+struct TAlbumFileEntry {
+    QString FileName;
+    QString TypeName;
+    TDateTime FileDate = 0;
+    std::int64_t FileSize = 0;
+};
+// Gives the files of a folder an album in one transaction: rows found by exact name are updated, the others are
+// inserted. With dropOthers the folder's rows not among the files are deleted (files gone from the folder).
+void StoreAlbumFiles(
+    std::int32_t catalogId, std::int32_t albumId, const std::vector<TAlbumFileEntry> &files, bool dropOthers);
+
 // A statement on FILES with its parameters, bound by name (values never go into the text).
 struct TFilesQuery {
     QString Sql;

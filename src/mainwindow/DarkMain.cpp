@@ -9,6 +9,7 @@
 #include "core/Language.h"
 #include "mainwindow/FileNameEdit.h"
 #include "mainwindow/SelectBase.h"
+#include "mainwindow/AlbumTree.h"
 #include "mainwindow/browse/AlbumSource.h"
 #include "mainwindow/browse/BrowseViews.h"
 #include "mainwindow/browse/DetailListModel.h"
@@ -452,9 +453,8 @@ void TfrmDark::BuildLeftPanel()
     toolBarCategories = new QToolBar(tsCategories);
     toolBarCategories->setObjectName(QStringLiteral("toolBarCategories"));
     toolBarCategories->setIconSize(QSize(16, 16));
-    tvCategories = new QTreeWidget(tsCategories);
+    tvCategories = new TAlbumTreeWidget(tsCategories);
     tvCategories->setObjectName(QStringLiteral("tvCategories"));
-    tvCategories->setHeaderHidden(true);
     tsCategories->layout()->addWidget(toolBarCategories);
     tsCategories->layout()->addWidget(tvCategories);
 
@@ -835,6 +835,7 @@ void TfrmDark::FormShow()
 {
     ApplyLanguageToAllForms();
     Browsing->TimeLine().FillTimeLine();
+    m_albumTree->FillAlbumsTrees();
     cbUseFilter->setChecked(false);
     if (m_commandLineArgument.isEmpty()) {
         if (!m_settings.CrrSelection.isEmpty()) {
@@ -887,10 +888,14 @@ void TfrmDark::FormDestroy()
     FormClose();
     StoreSortModes();
     m_settings.State = CurrentProgState();
-    // A tree its source never filled has nothing selected by the user: the stored selection stays.
-    const QAbstractItemModel *selectionModel = SelectionTree(m_settings.SelectionType)->model();
-    if ((selectionModel && selectionModel->rowCount() > 0)
-        || (m_settings.SelectionType != 0 && Browsing->Albums().HasAlbum())) {
+    // A tree its source never filled, or an album tree where nothing was chosen, has nothing selected by the
+    // user: the stored selection stays.
+    const QAbstractItemView *selectionTree = SelectionTree(m_settings.SelectionType);
+    const QAbstractItemModel *selectionModel = selectionTree->model();
+    const bool chosen = m_settings.SelectionType == 0
+        ? selectionModel && selectionModel->rowCount() > 0
+        : selectionTree->currentIndex().isValid() || Browsing->Albums().HasAlbum();
+    if (chosen) {
         m_settings.CrrSelection = GetSelectionPath(m_settings.SelectionType);
     }
     m_settings.DataBaseFileName = DatabaseFile;
@@ -1371,6 +1376,9 @@ void TfrmDark::ApplyLanguage()
         Browsing->Views().ListModel()->FolderText = m_folderText;
         Browsing->TimeLine().ApplyLanguage();
     }
+    if (m_albumTree) {
+        m_albumTree->ApplyLanguage();
+    }
 
     const int sortIndex = comboSortImages->currentIndex();
     const char *keys[] = { "Name", "Type", "Dimensions", "Size", "Date", "Rating" };
@@ -1474,6 +1482,15 @@ void TfrmDark::InitThumbView()
         UpdateCaption();
     });
     connect(&albums, &TAlbumSource::ErrorOccurred, this, showError);
+    m_albumTree = std::make_unique<TAlbumTree>(tvCategories, cbCategory, albums, State(), this);
+    toolBarCategories->addActions({ m_albumTree->aAddCategory, m_albumTree->aAddSubCategory,
+        m_albumTree->aRenameCategory, m_albumTree->aRemoveCategory, m_albumTree->aMoveUpCategory,
+        m_albumTree->aMoveDownCategory, m_albumTree->aAddFolderStruct, m_albumTree->aClearCategories });
+    connect(m_albumTree.get(), &TAlbumTree::AlbumsChanged, this, [this] {
+        UpdateHistoryButtons(Browsing->Albums().AlbumNavHistory());
+        UpdateCaption();
+    });
+    connect(m_albumTree.get(), &TAlbumTree::ErrorOccurred, this, showError);
     TTimeLineSource &timeline = Browsing->TimeLine();
     connect(
         &timeline, &TTimeLineSource::TimeLineChanging, this, [this] { ShowSortContext(TSortObject::ContextTimeline); });

@@ -36,6 +36,8 @@ class TSortObject;
 class THistoryList;
 class TBrowsing;
 class TBrowsingState;
+class TAlbumTree;
+class TAlbumTreeWidget;
 namespace vimbrel::shell {
 class MessageReceiver;
 struct InstanceMessage;
@@ -63,6 +65,8 @@ public:
     // the detail list, and the sources. Made at creation once the settings are read.
     std::unique_ptr<TBrowsing> Browsing;
     TBrowsingState &State() const;
+    // The album tree's commands, drags and drops; made with the browsing part.
+    TAlbumTree &AlbumTree() const { return *m_albumTree; }
     // Back and forward history of the folder tree.
     std::unique_ptr<THistoryList> FolderNavHistory;
     // Destinations of copy and move, and the editor's aspect ratios ("width:height"); kept in the settings.
@@ -222,7 +226,7 @@ public:
     // Left pages' contents. The folder tree and the album tree are views their sources give a model to.
     QTreeView *drkTreeFolders;
     QToolBar *toolBarCategories;
-    QTreeWidget *tvCategories;
+    TAlbumTreeWidget *tvCategories;
     QTreeWidget *tvTimeLine;
     QWidget *fbSearch; // the search frames go here (their layout)
 
@@ -329,6 +333,7 @@ private:
     void HidePage(const PanelSide &side, int index);
     void ShowPage(const PanelSide &side, int index);
 
+    std::unique_ptr<TAlbumTree> m_albumTree;
     TfrmSplash *m_splash;
     TfrmSelectBase *m_selectBase;
     vimbrel::shell::MessageReceiver *m_receiver = nullptr;

@@ -17,6 +17,7 @@
 #include "support/PictureBuilder.h"
 #include "support/TempCatalogue.h"
 #include "support/TestEnvironment.h"
+#include "mainwindow/WindowSettings.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -39,13 +40,7 @@ protected:
     void SetUp() override
     {
         catalogue.open();
-        Registry registry;
-        registry.deleteKey(QString::fromLatin1(MainSettings::kKey));
-        registry.openKey(QString::fromLatin1(MainSettings::kKey), true);
-        registry.writeString(u"DataBaseFileName", catalogue.path());
-        registry.writeBool(u"Is3DViewVisible", false);
-        registry.closeKey();
-        registry.flush();
+        writeWindowSettings(catalogue.path());
         root = vimbrel::test::makeTempFolder(QStringLiteral("albums"));
         splash = std::make_unique<TfrmSplash>(nullptr, nullptr, 0);
         selectBase = std::make_unique<TfrmSelectBase>();

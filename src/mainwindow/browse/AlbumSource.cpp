@@ -86,6 +86,25 @@ void TAlbumSource::OpenAlbum(std::int32_t albumId)
     emit AlbumChanged();
 }
 
+void TAlbumSource::ForgetAlbums(const std::vector<std::int32_t> &albumIds)
+{
+    for (const std::int32_t id : albumIds) {
+        m_history.RemoveNode(historyNode(id));
+    }
+}
+
+void TAlbumSource::AlbumRenamed(std::int32_t albumId)
+{
+    const QString path = albumPath(albumId);
+    const int index = m_history.IndexOfNode(historyNode(albumId));
+    if (index >= 0) {
+        m_history.SetPathAt(index, path);
+    }
+    if (m_hasAlbum && m_albumId == albumId) {
+        m_path = path;
+    }
+}
+
 bool TAlbumSource::OpenAlbumPath(const QString &path)
 {
     // Without a catalogue there are no albums to find.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 // The album source: an album chosen (by the album tree, the stored selection or the history) becomes the list
 // shown, read from the catalogue by a database request, and enters the album history. Main thread.
@@ -33,6 +34,11 @@ public:
     void OpenHistoryEntry(int index);
     // Shows the parent of the album shown, when it has one.
     void OpenParentAlbum();
+
+    // The albums were removed: their entries leave the history.
+    void ForgetAlbums(const std::vector<std::int32_t> &albumIds);
+    // An album's name changed: its history entry and, when shown, the caption take its new path.
+    void AlbumRenamed(std::int32_t albumId);
 
     bool HasAlbum() const { return m_hasAlbum; }
     std::int32_t AlbumID() const { return m_albumId; }
