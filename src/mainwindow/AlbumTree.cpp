@@ -536,6 +536,10 @@ void TAlbumTree::removeNodes(const std::vector<QTreeWidgetItem *> &nodes)
     }
     const bool quiet = std::exchange(m_quiet, true);
     for (QTreeWidgetItem *node : nodes) {
+        // A drop marker inside a removed subtree would point at a deleted node.
+        if (isInside(m_tree->AlbumDropMarker(), node)) {
+            m_tree->SetAlbumDropMarker(nullptr);
+        }
         delete node;
     }
     m_quiet = quiet;
