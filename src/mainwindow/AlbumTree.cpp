@@ -31,6 +31,7 @@
 #include <QStyle>
 #include <QUrl>
 
+#include <algorithm>
 #include <unordered_set>
 #include <utility>
 
@@ -762,6 +763,22 @@ void TAlbumTree::DropFiles(const QStringList &paths, const QPoint &pos)
     }
 }
 
+void TAlbumTree::DropPictures(const QStringList &paths, const QPoint &pos)
+{
+    QTreeWidgetItem *target = m_tree->itemAt(pos);
+    m_tree->SetAlbumDropMarker(nullptr);
+    if (!target) {
+        return;
+    }
+    for (const QString &path : paths) {
+        AddFileToAlbum(path, target);
+    }
+    if (m_state.SourceKind() == TBrowsingState::SourceAlbum && m_albums.HasAlbum()
+        && m_albums.AlbumID() != NodeData(target)->ID) {
+        m_state.RemoveFiles(paths, false);
+    }
+}
+
 bool TAlbumTree::dragOver(const QPoint &pos, QTreeWidgetItem *dragged)
 {
     QTreeWidgetItem *node = m_tree->itemAt(pos);
@@ -792,6 +809,16 @@ bool TAlbumTree::dragOver(const QPoint &pos, QTreeWidgetItem *dragged)
         }
     }
     return !dragged || !isInside(node, dragged);
+}
+
+bool TAlbumTree::isProgramPictures(const QDropEvent *event) const
+{
+    if (!event->source() || event->source() == m_tree || !event->mimeData()->hasUrls()) {
+        return false;
+    }
+    const QList<QUrl> urls = event->mimeData()->urls();
+    return std::all_of(urls.begin(), urls.end(),
+        [](const QUrl &url) { return url.isLocalFile() && !QFileInfo(url.toLocalFile()).isDir(); });
 }
 
 bool TAlbumTree::eventFilter(QObject *watched, QEvent *event)
@@ -830,6 +857,14 @@ bool TAlbumTree::eventFilter(QObject *watched, QEvent *event)
         if (drag->source() == m_tree && drag->mimeData()->hasFormat(kAlbumMime)) {
             accepted = dragOver(pos, m_tree->currentItem());
             drag->setDropAction(Qt::MoveAction);
+        } else if (isProgramPictures(drag)) {
+            // Pictures go into the album under the pointer; into the album shown they would change nothing.
+            QTreeWidgetItem *node = m_tree->itemAt(pos);
+            m_tree->SetAlbumDropMarker(nullptr);
+            accepted = node
+                && !(m_state.SourceKind() == TBrowsingState::SourceAlbum && m_albums.HasAlbum()
+                    && m_albums.AlbumID() == NodeData(node)->ID);
+            drag->setDropAction(Qt::CopyAction);
         } else if (drag->mimeData()->hasUrls()) {
             dragOver(pos, nullptr);
             accepted = true;
@@ -858,9 +893,10 @@ bool TAlbumTree::eventFilter(QObject *watched, QEvent *event)
                     paths.append(url.toLocalFile());
                 }
             }
+            const bool pictures = isProgramPictures(drop);
             drop->setDropAction(Qt::CopyAction);
             drop->accept();
-            run([this, paths, pos] { DropFiles(paths, pos); });
+            run([this, paths, pos, pictures] { pictures ? DropPictures(paths, pos) : DropFiles(paths, pos); });
         }
         return true;
     }

@@ -13,6 +13,7 @@
 
 class QAction;
 class QComboBox;
+class QDropEvent;
 class QMenu;
 class TAlbumSource;
 class TBrowsingState;
@@ -124,6 +125,9 @@ public:
     void aAddFolderStructExecute();
     // Files and folders dropped from outside at a point of the tree's viewport.
     void DropFiles(const QStringList &paths, const QPoint &pos);
+    // Pictures dragged from the program's own lists (no folders among them) onto the node at a point of the tree's
+    // viewport take its album; in the album source they leave the album shown when it is another one.
+    void DropPictures(const QStringList &paths, const QPoint &pos);
     // Moves a dragged album to a drop point: before the marker, else into the node there, else to the end.
     void DropAlbum(QTreeWidgetItem *dragged, const QPoint &pos);
 
@@ -151,6 +155,8 @@ private:
     void setRecordsAlbum(const QStringList &keys, std::int32_t albumId);
     // Where a drag over a point puts the marker; false when the drop would be refused.
     bool dragOver(const QPoint &pos, QTreeWidgetItem *dragged);
+    // A drag from the program's own lists holding files only (no folder).
+    bool isProgramPictures(const QDropEvent *event) const;
     bool isInside(const QTreeWidgetItem *item, const QTreeWidgetItem *root) const;
     void run(const std::function<void()> &command);
 

@@ -465,3 +465,35 @@ TEST_F(AlbumTreeTest, TheAutoAlbumsWindowEnablesAddAndTheStructureOptionAsItsBox
     EXPECT_FALSE(window.cbSimilarStruct->isEnabled());
     EXPECT_EQ(window.windowTitle(), "Add folder(s)");
 }
+
+TEST_F(AlbumTreeTest, PicturesDraggedFromTheListTakeTheAlbumAndLeaveTheAlbumShown)
+{
+    const std::int32_t first = AddAlbum(QStringLiteral("First"), 0);
+    const std::int32_t second = AddAlbum(QStringLiteral("Second"), 0);
+    const QString folder = makePictures(root + QStringLiteral("/l"), { "x.jpg", "y.jpg" }) + QLatin1Char('/');
+    catalogue.addFileRow(folder, QStringLiteral("x.jpg"), first, QDateTime());
+    catalogue.addFileRow(folder, QStringLiteral("y.jpg"), first, QDateTime());
+    start();
+    {
+        QSignalSpy handled(&dark->State(), &TBrowsingState::ReportHandled);
+        dark->tvCategories->setCurrentItem(node(first));
+        ASSERT_TRUE(handled.wait(20000));
+    }
+    ASSERT_EQ(dark->State().ShownFiles().Count(), 2);
+    const QRect secondRow = dark->tvCategories->visualItemRect(node(second));
+
+    tree().DropPictures({ folder + QStringLiteral("x.jpg") }, secondRow.center());
+    EXPECT_EQ(albumOfFile(QStringLiteral("x.jpg")), second);
+    EXPECT_EQ(albumOfFile(QStringLiteral("y.jpg")), first);
+    ASSERT_EQ(dark->State().ShownFiles().Count(), 1);
+    EXPECT_EQ(dark->State().ShownFiles().Objects(0)->FileName, "y.jpg");
+    // The record left in memory carries the album it has in the catalogue.
+    EXPECT_EQ(dark->State().SourceFiles().Objects(0)->CategoryID, first);
+
+    // Onto "No Albums": no album, and no new album was made.
+    tree().DropPictures(
+        { folder + QStringLiteral("y.jpg") }, dark->tvCategories->visualItemRect(tree().NoAlbumsNode()).center());
+    EXPECT_EQ(albumOfFile(QStringLiteral("y.jpg")), 0);
+    EXPECT_EQ(dark->State().ShownFiles().Count(), 0);
+    EXPECT_EQ(catalogue.scalar(QStringLiteral("SELECT COUNT(*) FROM CATEGORIES")), 2);
+}
