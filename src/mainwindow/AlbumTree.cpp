@@ -456,13 +456,8 @@ void TAlbumTree::AddAlbum()
     }
     QTreeWidgetItem *selected = m_tree->currentItem();
     QTreeWidgetItem *parent = selected ? selected->parent() : nullptr;
-    const std::int32_t parentId = parent ? NodeData(parent)->ID : 0;
-    if (parent) {
-        parent->addChild(makeNode(::AddAlbum(name, parentId), name));
-        syncViews();
-    } else {
-        AddAlbumNode(nullptr, name, false);
-    }
+    // Numbered at once, so that the album keeps its place after the next start.
+    SaveChildIndexes(parent ? AddAlbumNode(parent, name, true) : AddAlbumNode(nullptr, name, false));
 }
 
 void TAlbumTree::AddSubAlbum()
@@ -475,7 +470,7 @@ void TAlbumTree::AddSubAlbum()
     if (!m_prompts->AskName(promptText(kLangStrings, 9), name) || name.isEmpty()) {
         return;
     }
-    AddAlbumNode(selected, name, true);
+    SaveChildIndexes(AddAlbumNode(selected, name, true));
 }
 
 void TAlbumTree::RenameAlbum()

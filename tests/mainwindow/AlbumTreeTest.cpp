@@ -193,6 +193,10 @@ TEST_F(AlbumTreeTest, LoadsInChildIndexOrderAndAddsBeforeNoAlbumsInAllThreeViews
     tree().aAddSubCategory->trigger();
     expectInStep({ "A", ".C1", ".C2", ".Sub", "B", "New", "No Albums" });
     EXPECT_EQ(GetAlbumParentID(albumNamed(QStringLiteral("Sub"))), a);
+    // Added albums keep their places after a new start.
+    dark.reset();
+    start();
+    expectInStep({ "A", ".C1", ".C2", ".Sub", "B", "New", "No Albums" });
     // A cancelled or empty name changes nothing.
     prompts->names = QStringList { "" };
     tree().aAddCategory->trigger();
