@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 #include <QTreeView>
 
 #include <algorithm>
@@ -225,8 +226,18 @@ bool TfrmDark::GridViewportEvent(QEvent *event)
             auto *drag = new QDrag(grid);
             auto *mime = new QMimeData;
             mime->setData(kGridDragFormat, QByteArray());
+            // The same selection as files, for the album tree and other programs (never the parent folder).
+            const TImageFileList &shown = State().ShownFiles();
+            QList<QUrl> urls;
+            for (int i : grid->selectedIndexes()) {
+                const TImageFileInfo *record = i < shown.Count() ? shown.Objects(i) : nullptr;
+                if (record && record->FileName != QLatin1String("..")) {
+                    urls.append(QUrl::fromLocalFile(shown.Strings(i)));
+                }
+            }
+            mime->setUrls(urls);
             drag->setMimeData(mime);
-            drag->exec(Qt::MoveAction);
+            drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
             m_insertLine->hide();
         }
         return true;

@@ -33,6 +33,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -522,6 +523,8 @@ TEST_F(DarkWindow, PressOnAnUnselectedThumbnailSelectsItAndAMoveDragsIt)
     const auto *drag = grid->findChild<QDrag *>();
     ASSERT_NE(drag, nullptr);
     EXPECT_TRUE(drag->mimeData()->hasFormat(QStringLiteral("application/x-vimbrel-grid-selection")));
+    // The same selection as files, for the album tree and other programs.
+    EXPECT_EQ(drag->mimeData()->urls(), QList<QUrl> { QUrl::fromLocalFile(folder + "c.jpg") });
     EXPECT_EQ(grid->selectedIndexes(), QList<int> { 3 });
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, from + QPoint(12, 0));
 }
