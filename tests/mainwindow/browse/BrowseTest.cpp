@@ -248,6 +248,8 @@ TEST_F(Browse, FolderFillsTheGridWithParentFoldersThenFilesAndTheListWithTheirTe
 
     // The detail list is a virtual list over the same records.
     QAbstractItemModelTester tester(views->ListModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    // The thumbnail loader would take the names as they are queued: stopped, the queue shows what was queued.
+    browsing->Thumbs().Stop();
     views->Show3DView();
     ASSERT_EQ(views->ListModel()->rowCount(), 6);
     EXPECT_EQ(cell(0, TDetailListModel::ColName).toString(), "..");
