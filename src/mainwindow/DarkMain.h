@@ -36,8 +36,10 @@ class TSortObject;
 class THistoryList;
 class TBrowsing;
 class TBrowsingState;
+class TExternalEditors;
 namespace vimbrel::shell {
 class MessageReceiver;
+class ProgramLauncher;
 struct InstanceMessage;
 }
 
@@ -70,6 +72,9 @@ public:
     QStringList &AspectValues() { return m_settings.Vals0; }
     // Writes the changed records of the current source to the catalogue and frees them; a failure is shown once.
     void SaveChangedRecords();
+
+    // The external editors and their menus; made with the browsing part.
+    TExternalEditors &ExternalEditors() const { return *m_externalEditors; }
 
     // The settings as read at creation; the options and the window's commands change them in memory.
     vimbrel::mainwindow::MainSettings &Settings() { return m_settings; }
@@ -180,7 +185,8 @@ public:
     QAction *aFeedback2;
     QAction *aJoinOnFacebook;
     QAction *aAbout;
-    QAction *aAddRemovePrograms;
+    QAction *aAddProgs;
+    QAction *aExplorerHere;
     QAction *titleButtonsItems0; // "Thumbnails"
     QAction *titleButtonsItems1; // "3D View"
 
@@ -332,6 +338,8 @@ private:
     TfrmSplash *m_splash;
     TfrmSelectBase *m_selectBase;
     vimbrel::shell::MessageReceiver *m_receiver = nullptr;
+    std::unique_ptr<vimbrel::shell::ProgramLauncher> m_launcher;
+    std::unique_ptr<TExternalEditors> m_externalEditors;
     QString m_commandLineArgument;
     vimbrel::mainwindow::MainSettings m_settings;
     bool m_startupStopped = false;
