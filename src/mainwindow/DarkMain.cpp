@@ -9,6 +9,7 @@
 #include "core/Language.h"
 #include "mainwindow/ExternalEditors.h"
 #include "mainwindow/FileNameEdit.h"
+#include "mainwindow/WallpaperCommands.h"
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/browse/AlbumSource.h"
 #include "mainwindow/browse/BrowseViews.h"
@@ -1345,6 +1346,9 @@ void TfrmDark::ApplyLanguage()
     openWithMenu->setTitle(caption(213, "Open With External Program"));
     aAddProgs->setText(caption(214, "Add/Remove Programs"));
     aExplorerHere->setText(caption(2623, "Open File Manager here"));
+    if (m_wallpaper) {
+        m_wallpaper->ApplyLanguage();
+    }
     aHelpContents->setText(caption(583, "Contents"));
     pcFileInfo->setTabText(0, caption(623, "Summary"));
     pcFileInfo->setTabText(1, caption(624, "EXIF"));
@@ -1442,6 +1446,10 @@ void TfrmDark::InitThumbView()
     m_externalEditors->AddMenu(openWithMenu);
     m_externalEditors->LoadProgs(ExternalProgsFileName());
     connect(m_externalEditors.get(), &TExternalEditors::ErrorOccurred, this, showError);
+    auto *wallpaperMenu = editMenu->addMenu(QString());
+    wallpaperMenu->setObjectName(QStringLiteral("wallpaperMenu"));
+    m_wallpaper = std::make_unique<TWallpaperCommands>(*Browsing, wallpaperMenu);
+    connect(m_wallpaper.get(), &TWallpaperCommands::ErrorOccurred, this, showError);
     connect(aAddProgs, &QAction::triggered, m_externalEditors.get(), &TExternalEditors::aAddProgsExecute);
     connect(aExplorerHere, &QAction::triggered, m_externalEditors.get(), &TExternalEditors::aExplorerHereExecute);
     connect(&State(), &TBrowsingState::ErrorOccurred, this, showError);

@@ -37,6 +37,7 @@ class THistoryList;
 class TBrowsing;
 class TBrowsingState;
 class TExternalEditors;
+class TWallpaperCommands;
 namespace vimbrel::shell {
 class MessageReceiver;
 class ProgramLauncher;
@@ -75,6 +76,8 @@ public:
 
     // The external editors and their menus; made with the browsing part.
     TExternalEditors &ExternalEditors() const { return *m_externalEditors; }
+    // The "Set Wallpaper" commands; made with the browsing part.
+    TWallpaperCommands &Wallpaper() const { return *m_wallpaper; }
 
     // The settings as read at creation; the options and the window's commands change them in memory.
     vimbrel::mainwindow::MainSettings &Settings() { return m_settings; }
@@ -340,6 +343,7 @@ private:
     vimbrel::shell::MessageReceiver *m_receiver = nullptr;
     std::unique_ptr<vimbrel::shell::ProgramLauncher> m_launcher;
     std::unique_ptr<TExternalEditors> m_externalEditors;
+    std::unique_ptr<TWallpaperCommands> m_wallpaper;
     QString m_commandLineArgument;
     vimbrel::mainwindow::MainSettings m_settings;
     bool m_startupStopped = false;
