@@ -18,6 +18,7 @@
 #include "mainwindow/browse/BrowsingState.h"
 #include "mainwindow/browse/FolderSource.h"
 #include "mainwindow/browse/ListImages.h"
+#include "mainwindow/browse/RefreshAfterEdit.h"
 #include "mainwindow/browse/SaveChangedRecords.h"
 #include "mainwindow/browse/TimeLineSource.h"
 #include "platform/imaging/views/ThumbnailGrid.h"
@@ -881,6 +882,11 @@ void TfrmDark::FormClose()
     Browsing->State().StopWorker();
     // The thumbnail loader ends before anything it uses goes; its pending calls are served meanwhile.
     Browsing->Thumbs().Stop();
+}
+
+void TfrmDark::RefreshAfterExternalEdit()
+{
+    ::RefreshAfterExternalEdit(*Browsing);
 }
 
 void TfrmDark::FormDestroy()

@@ -73,6 +73,9 @@ public:
     QStringList &AspectValues() { return m_settings.Vals0; }
     // Writes the changed records of the current source to the catalogue and frees them; a failure is shown once.
     void SaveChangedRecords();
+    // After a modal window that may have written picture files of the shown list (editor, viewer, annotation,
+    // scan board): changed files are turned back, leave the thumbnail cache and are shown anew.
+    void RefreshAfterExternalEdit();
 
     // The external editors and their menus; made with the browsing part.
     TExternalEditors &ExternalEditors() const { return *m_externalEditors; }
