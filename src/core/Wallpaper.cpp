@@ -40,7 +40,7 @@ QString withArgument(int id, const char *text, const QString &argument)
 bool mentionsWallpaperFolder(const WallpaperSettings &settings)
 {
     const QString folder = WallpaperFolder();
-    const QString folderUrl = QUrl::fromLocalFile(folder).toString();
+    const QString folderUrl = QString::fromUtf8(QUrl::fromLocalFile(folder).toEncoded());
     return std::any_of(settings.begin(), settings.end(),
         [&](const auto &setting) { return setting.second.contains(folder) || setting.second.contains(folderUrl); });
 }

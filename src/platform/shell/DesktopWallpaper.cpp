@@ -16,8 +16,9 @@ namespace {
 
 constexpr int kCommandTimeoutMs = 10000;
 
-// Runs a desktop tool with an argument list; its standard output, or nothing with error filled.
-std::optional<QString> runTool(const QString &program, const QStringList &arguments, QString *error)
+} // namespace
+
+std::optional<QString> DesktopTool::run(const QString &program, const QStringList &arguments, QString *error)
 {
     QProcess process;
     process.start(program, arguments);
@@ -32,6 +33,8 @@ std::optional<QString> runTool(const QString &program, const QStringList &argume
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
+namespace {
+
 // A text as a GVariant string literal, the form gsettings reads.
 QString gvariantString(const QString &text)
 {
@@ -43,8 +46,10 @@ QString gvariantString(const QString &text)
 // GNOME, Cinnamon and MATE: one gsettings schema each.
 class GSettingsBackend : public WallpaperBackend {
 public:
-    GSettingsBackend(QString desktop, QString schema, QStringList pictureKeys, bool uri)
-        : m_desktop(std::move(desktop))
+    GSettingsBackend(
+        std::shared_ptr<DesktopTool> tool, QString desktop, QString schema, QStringList pictureKeys, bool uri)
+        : m_tool(std::move(tool))
+        , m_desktop(std::move(desktop))
         , m_schema(std::move(schema))
         , m_pictureKeys(std::move(pictureKeys))
         , m_uri(uri)
@@ -56,7 +61,7 @@ public:
         WallpaperSettings settings;
         for (const QString &key : m_pictureKeys + QStringList { QStringLiteral("picture-options") }) {
             const std::optional<QString> value
-                = runTool(QStringLiteral("gsettings"), { u"get"_qs, m_schema, key }, error);
+                = m_tool->run(QStringLiteral("gsettings"), { u"get"_qs, m_schema, key }, error);
             if (!value) {
                 return std::nullopt;
             }
@@ -66,7 +71,8 @@ public:
     }
     WallpaperSettings compose(const QString &fileName, WallpaperStyle style) const override
     {
-        const QString picture = gvariantString(m_uri ? QUrl::fromLocalFile(fileName).toString() : fileName);
+        const QString picture
+            = gvariantString(m_uri ? QString::fromUtf8(QUrl::fromLocalFile(fileName).toEncoded()) : fileName);
         WallpaperSettings settings;
         for (const QString &key : m_pictureKeys) {
             settings.append({ key, picture });
@@ -78,7 +84,7 @@ public:
     bool write(const WallpaperSettings &settings, QString *error) override
     {
         for (const auto &[key, value] : settings) {
-            if (!runTool(QStringLiteral("gsettings"), { u"set"_qs, m_schema, key, value }, error)) {
+            if (!m_tool->run(QStringLiteral("gsettings"), { u"set"_qs, m_schema, key, value }, error)) {
                 return false;
             }
         }
@@ -86,6 +92,7 @@ public:
     }
 
 private:
+    std::shared_ptr<DesktopTool> m_tool;
     QString m_desktop;
     QString m_schema;
     QStringList m_pictureKeys;
@@ -95,11 +102,15 @@ private:
 // Xfce: every monitor's and workspace's backdrop in the xfce4-desktop channel.
 class XfceBackend : public WallpaperBackend {
 public:
+    explicit XfceBackend(std::shared_ptr<DesktopTool> tool)
+        : m_tool(std::move(tool))
+    {
+    }
     QString name() const override { return QStringLiteral("Xfce"); }
     std::optional<WallpaperSettings> read(QString *error) override
     {
         const std::optional<QString> list
-            = runTool(QStringLiteral("xfconf-query"), { u"-c"_qs, u"xfce4-desktop"_qs, u"-l"_qs }, error);
+            = m_tool->run(QStringLiteral("xfconf-query"), { u"-c"_qs, u"xfce4-desktop"_qs, u"-l"_qs }, error);
         if (!list) {
             return std::nullopt;
         }
@@ -108,8 +119,8 @@ public:
             if (!property.endsWith(u"/last-image") && !property.endsWith(u"/image-style")) {
                 continue;
             }
-            const std::optional<QString> value
-                = runTool(QStringLiteral("xfconf-query"), { u"-c"_qs, u"xfce4-desktop"_qs, u"-p"_qs, property }, error);
+            const std::optional<QString> value = m_tool->run(
+                QStringLiteral("xfconf-query"), { u"-c"_qs, u"xfce4-desktop"_qs, u"-p"_qs, property }, error);
             if (!value) {
                 return std::nullopt;
             }
@@ -138,7 +149,7 @@ public:
     {
         for (const auto &[property, value] : settings) {
             const QString type = property.endsWith(u"/image-style") ? u"int"_qs : u"string"_qs;
-            if (!runTool(QStringLiteral("xfconf-query"),
+            if (!m_tool->run(QStringLiteral("xfconf-query"),
                     { u"-c"_qs, u"xfce4-desktop"_qs, u"-p"_qs, property, u"--create"_qs, u"-t"_qs, type, u"-s"_qs,
                         value },
                     error)) {
@@ -149,6 +160,7 @@ public:
     }
 
 private:
+    std::shared_ptr<DesktopTool> m_tool;
     WallpaperSettings m_known;
 };
 
@@ -173,7 +185,7 @@ public:
     {
         // Plasma's fill modes: 6 centred, 2 stretched, 3 tiled.
         static const QStringList modes { u"6"_qs, u"2"_qs, u"3"_qs };
-        return { { u"Image"_qs, QUrl::fromLocalFile(fileName).toString() },
+        return { { u"Image"_qs, QString::fromUtf8(QUrl::fromLocalFile(fileName).toEncoded()) },
             { u"FillMode"_qs, modes[static_cast<int>(style)] } };
     }
     bool write(const WallpaperSettings &settings, QString *error) override
@@ -218,7 +230,7 @@ public:
     std::optional<WallpaperSettings> read(QString *) override { return WallpaperSettings {}; }
     WallpaperSettings compose(const QString &fileName, WallpaperStyle) const override
     {
-        return { { u"uri"_qs, QUrl::fromLocalFile(fileName).toString() } };
+        return { { u"uri"_qs, QString::fromUtf8(QUrl::fromLocalFile(fileName).toEncoded()) } };
     }
     bool write(const WallpaperSettings &settings, QString *error) override
     {
@@ -240,27 +252,31 @@ public:
 
 } // namespace
 
-std::unique_ptr<WallpaperBackend> wallpaperBackendForDesktop(const QString &currentDesktop)
+std::unique_ptr<WallpaperBackend> wallpaperBackendForDesktop(
+    const QString &currentDesktop, std::shared_ptr<DesktopTool> tool)
 {
+    if (!tool) {
+        tool = std::make_shared<DesktopTool>();
+    }
     const QStringList desktops = currentDesktop.toUpper().split(QLatin1Char(':'), Qt::SkipEmptyParts);
     for (const QString &desktop : desktops) {
         if (desktop == u"GNOME" || desktop == u"UNITY" || desktop == u"BUDGIE") {
-            return std::make_unique<GSettingsBackend>(u"GNOME"_qs, u"org.gnome.desktop.background"_qs,
+            return std::make_unique<GSettingsBackend>(tool, u"GNOME"_qs, u"org.gnome.desktop.background"_qs,
                 QStringList { u"picture-uri"_qs, u"picture-uri-dark"_qs }, true);
         }
         if (desktop == u"X-CINNAMON" || desktop == u"CINNAMON") {
             return std::make_unique<GSettingsBackend>(
-                u"Cinnamon"_qs, u"org.cinnamon.desktop.background"_qs, QStringList { u"picture-uri"_qs }, true);
+                tool, u"Cinnamon"_qs, u"org.cinnamon.desktop.background"_qs, QStringList { u"picture-uri"_qs }, true);
         }
         if (desktop == u"MATE") {
             return std::make_unique<GSettingsBackend>(
-                u"MATE"_qs, u"org.mate.background"_qs, QStringList { u"picture-filename"_qs }, false);
+                tool, u"MATE"_qs, u"org.mate.background"_qs, QStringList { u"picture-filename"_qs }, false);
         }
         if (desktop == u"KDE") {
             return std::make_unique<PlasmaBackend>();
         }
         if (desktop == u"XFCE") {
-            return std::make_unique<XfceBackend>();
+            return std::make_unique<XfceBackend>(tool);
         }
     }
     const QDBusConnection bus = QDBusConnection::sessionBus();

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -30,8 +31,19 @@ public:
     virtual bool write(const WallpaperSettings &settings, QString *error) = 0;
 };
 
+// Runs a desktop's command-line tool (gsettings, xfconf-query) with an argument list, never through a shell.
+// Tests hand in a fake that records the calls.
+class DesktopTool {
+public:
+    virtual ~DesktopTool() = default;
+    // The tool's standard output, trimmed; nothing with error filled when it could not run or failed.
+    virtual std::optional<QString> run(const QString &program, const QStringList &arguments, QString *error);
+};
+
 // The back-end for the running desktop, chosen by XDG_CURRENT_DESKTOP (GNOME, Cinnamon, MATE, KDE, Xfce), else the
 // desktop portal when it is on the session bus; null when none can set a wallpaper.
-std::unique_ptr<WallpaperBackend> wallpaperBackendForDesktop(const QString &currentDesktop);
+// The tool runner, when given, outlives the back-end.
+std::unique_ptr<WallpaperBackend> wallpaperBackendForDesktop(
+    const QString &currentDesktop, std::shared_ptr<DesktopTool> tool = nullptr);
 
 } // namespace vimbrel::shell
