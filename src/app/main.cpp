@@ -4,6 +4,8 @@
 #include "core/Helpers.h"
 #include "dialogs/CopyForm.h"
 #include "dialogs/CopyMoveTo.h"
+#include "dialogs/ExternalProg.h"
+#include "mainwindow/ExternalEditors.h"
 #include "dialogs/MyMessageForm.h"
 #include "dialogs/ShowProgress.h"
 #include "mainwindow/DarkMain.h"
@@ -73,6 +75,17 @@ int main(int argc, char **argv)
         = [mainWindow](EntryContext &context) -> std::unique_ptr<QObject> {
         TfrmDark *dark = mainWindow(context);
         return dark ? std::make_unique<TfrmCopyMoveTo>(dark->FolderHistory(), dark) : nullptr;
+    };
+    // The list window holds its own edit window.
+    factories.forms[QStringLiteral("TfrmExternalProg")]
+        = [mainWindow](EntryContext &context) -> std::unique_ptr<QObject> {
+        TfrmDark *dark = mainWindow(context);
+        if (!dark) {
+            return nullptr;
+        }
+        auto window = std::make_unique<TfrmExternalProg>(dark);
+        dark->ExternalEditors().SetWindow(window.get());
+        return window;
     };
     factories.forms[QStringLiteral("TfrmProgress")] = [mainWindow](EntryContext &context) -> std::unique_ptr<QObject> {
         return std::make_unique<TfrmProgress>(mainWindow(context));

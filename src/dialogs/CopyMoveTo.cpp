@@ -1,6 +1,7 @@
 #include "dialogs/CopyMoveTo.h"
 
 #include "dialogs/CopyThread.h"
+#include "dialogs/HelpKey.h"
 #include "platform/skin/MessageBox.h"
 
 #include <QComboBox>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -125,10 +125,7 @@ TfrmCopyMoveTo::TfrmCopyMoveTo(QStringList &folderHistory, QWidget *parent)
     layout->addLayout(historyButtons);
     layout->addLayout(buttons);
     setFixedSize(554, 330);
-    installEventFilter(this);
-    for (QWidget *child : findChildren<QWidget *>()) {
-        child->installEventFilter(this);
-    }
+    new THelpKey(this, btnHelp);
 
     ApplyLanguage();
     RegisterLanguageWindow(QStringLiteral("TfrmCopyMoveTo"), this);
@@ -240,15 +237,6 @@ void TfrmCopyMoveTo::btnOkClick()
 void TfrmCopyMoveTo::btnHelpClick()
 {
     emit HelpRequested(kHelpTopic);
-}
-
-bool TfrmCopyMoveTo::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1) {
-        btnHelp->click();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmCopyMoveTo::Browse()

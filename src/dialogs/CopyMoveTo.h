@@ -57,8 +57,6 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    // F1 is released to whichever control has the focus: the window looks at the keys of all of them.
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormShow();

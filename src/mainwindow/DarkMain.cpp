@@ -7,7 +7,9 @@
 #include "core/Helpers.h"
 #include "core/HistoryList.h"
 #include "core/Language.h"
+#include "mainwindow/ExternalEditors.h"
 #include "mainwindow/FileNameEdit.h"
+#include "mainwindow/WallpaperCommands.h"
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/AlbumTree.h"
 #include "mainwindow/browse/AlbumSource.h"
@@ -17,12 +19,14 @@
 #include "mainwindow/browse/BrowsingState.h"
 #include "mainwindow/browse/FolderSource.h"
 #include "mainwindow/browse/ListImages.h"
+#include "mainwindow/browse/RefreshAfterEdit.h"
 #include "mainwindow/browse/SaveChangedRecords.h"
 #include "mainwindow/browse/TimeLineSource.h"
 #include "platform/imaging/views/ThumbnailGrid.h"
 #include "mainwindow/Splash.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/MessageReceiver.h"
+#include "platform/shell/ProgramLauncher.h"
 #include "platform/skin/MessageBox.h"
 #include "platform/skin/SkinManager.h"
 
@@ -184,6 +188,7 @@ TfrmDark::TfrmDark(TfrmSplash *splash, TfrmSelectBase *selectBase, const QString
     : QMainWindow(parent)
     , m_splash(splash)
     , m_selectBase(selectBase)
+    , m_launcher(std::make_unique<vimbrel::shell::ProgramLauncher>())
     , m_commandLineArgument(commandLineArgument)
 {
     setObjectName(QStringLiteral("frmDark"));
@@ -231,7 +236,8 @@ void TfrmDark::BuildActions()
     make(aFeedback2, "aFeedback2", "Write to Vimbrel support");
     make(aJoinOnFacebook, "aJoinOnFacebook", "Join us on Facebook");
     make(aAbout, "aAbout", "About");
-    make(aAddRemovePrograms, "aAddRemovePrograms", "Add/Remove Programs");
+    make(aAddProgs, "aAddProgs", "Add/Remove Programs");
+    make(aExplorerHere, "aExplorerHere", "Open File Manager here");
     make(titleButtonsItems0, "titleButtonsItems0", "Thumbnails");
     make(titleButtonsItems1, "titleButtonsItems1", "3D View");
 
@@ -244,9 +250,8 @@ void TfrmDark::BuildActions()
     aDVExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
 
     // Commands whose windows do not exist here stay disabled; the others are enabled as their parts are wired.
-    for (QAction *inert :
-        { aOptions, aSelectNewDatabase, aBackupDatabase, aFixDatabase, aDVOpenDir, aPrevHistory, aNextHistory, aUp,
-            aHelpContents, aVisitWebSite, aFeedback2, aJoinOnFacebook, aAbout, aAddRemovePrograms }) {
+    for (QAction *inert : { aOptions, aSelectNewDatabase, aBackupDatabase, aFixDatabase, aDVOpenDir, aPrevHistory,
+             aNextHistory, aUp, aHelpContents, aVisitWebSite, aFeedback2, aJoinOnFacebook, aAbout }) {
         inert->setEnabled(false);
     }
 
@@ -288,7 +293,8 @@ void TfrmDark::BuildMenus()
     // External programs are inserted before the last item (Add/Remove Programs), with a separator.
     openWithMenu = editMenu->addMenu(QStringLiteral("Open With External Program"));
     openWithMenu->setObjectName(QStringLiteral("openWithMenu"));
-    openWithMenu->addAction(aAddRemovePrograms);
+    openWithMenu->addAction(aAddProgs);
+    editMenu->addAction(aExplorerHere);
 
     viewMenu = bar->addMenu(QStringLiteral("View"));
     viewMenu->setObjectName(QStringLiteral("viewMenu"));
@@ -879,6 +885,11 @@ void TfrmDark::FormClose()
     Browsing->Thumbs().Stop();
 }
 
+void TfrmDark::RefreshAfterExternalEdit()
+{
+    ::RefreshAfterExternalEdit(*Browsing);
+}
+
 void TfrmDark::FormDestroy()
 {
     if (!m_created) {
@@ -907,6 +918,9 @@ void TfrmDark::FormDestroy()
     {
         vimbrel::registry::Registry registry;
         m_settings.write(registry);
+    }
+    if (m_externalEditors && !m_externalEditors->SaveProgs(ExternalProgsFileName())) {
+        qWarning("The external editors could not be written to %s.", qPrintable(ExternalProgsFileName()));
     }
     FolderNavHistory.reset();
 }
@@ -1341,7 +1355,11 @@ void TfrmDark::ApplyLanguage()
     aUp->setText(caption(129, "Up"));
     aUp->setToolTip(hint(63, "Go to the parent folder"));
     openWithMenu->setTitle(caption(213, "Open With External Program"));
-    aAddRemovePrograms->setText(caption(214, "Add/Remove Programs"));
+    aAddProgs->setText(caption(214, "Add/Remove Programs"));
+    aExplorerHere->setText(caption(2623, "Open File Manager here"));
+    if (m_wallpaper) {
+        m_wallpaper->ApplyLanguage();
+    }
     aHelpContents->setText(caption(583, "Contents"));
     pcFileInfo->setTabText(0, caption(623, "Summary"));
     pcFileInfo->setTabText(1, caption(624, "EXIF"));
@@ -1438,6 +1456,16 @@ void TfrmDark::InitThumbView()
             Qt::QueuedConnection);
     };
     connect(&views, &TBrowseViews::ErrorOccurred, this, showError);
+    m_externalEditors = std::make_unique<TExternalEditors>(*Browsing, *m_launcher);
+    m_externalEditors->AddMenu(openWithMenu);
+    m_externalEditors->LoadProgs(ExternalProgsFileName());
+    connect(m_externalEditors.get(), &TExternalEditors::ErrorOccurred, this, showError);
+    auto *wallpaperMenu = editMenu->addMenu(QString());
+    wallpaperMenu->setObjectName(QStringLiteral("wallpaperMenu"));
+    m_wallpaper = std::make_unique<TWallpaperCommands>(*Browsing, wallpaperMenu);
+    connect(m_wallpaper.get(), &TWallpaperCommands::ErrorOccurred, this, showError);
+    connect(aAddProgs, &QAction::triggered, m_externalEditors.get(), &TExternalEditors::aAddProgsExecute);
+    connect(aExplorerHere, &QAction::triggered, m_externalEditors.get(), &TExternalEditors::aExplorerHereExecute);
     connect(&State(), &TBrowsingState::ErrorOccurred, this, showError);
     connect(&State(), &TBrowsingState::NoticeChanged, this, [this](const QString &notice) {
         if (notice.isEmpty()) {

@@ -38,8 +38,11 @@ class TBrowsing;
 class TBrowsingState;
 class TAlbumTree;
 class TAlbumTreeWidget;
+class TExternalEditors;
+class TWallpaperCommands;
 namespace vimbrel::shell {
 class MessageReceiver;
+class ProgramLauncher;
 struct InstanceMessage;
 }
 
@@ -74,6 +77,14 @@ public:
     QStringList &AspectValues() { return m_settings.Vals0; }
     // Writes the changed records of the current source to the catalogue and frees them; a failure is shown once.
     void SaveChangedRecords();
+    // After a modal window that may have written picture files of the shown list (editor, viewer, annotation,
+    // scan board): changed files are turned back, leave the thumbnail cache and are shown anew.
+    void RefreshAfterExternalEdit();
+
+    // The external editors and their menus; made with the browsing part.
+    TExternalEditors &ExternalEditors() const { return *m_externalEditors; }
+    // The "Set Wallpaper" commands; made with the browsing part.
+    TWallpaperCommands &Wallpaper() const { return *m_wallpaper; }
 
     // The settings as read at creation; the options and the window's commands change them in memory.
     vimbrel::mainwindow::MainSettings &Settings() { return m_settings; }
@@ -184,7 +195,8 @@ public:
     QAction *aFeedback2;
     QAction *aJoinOnFacebook;
     QAction *aAbout;
-    QAction *aAddRemovePrograms;
+    QAction *aAddProgs;
+    QAction *aExplorerHere;
     QAction *titleButtonsItems0; // "Thumbnails"
     QAction *titleButtonsItems1; // "3D View"
 
@@ -337,6 +349,9 @@ private:
     TfrmSplash *m_splash;
     TfrmSelectBase *m_selectBase;
     vimbrel::shell::MessageReceiver *m_receiver = nullptr;
+    std::unique_ptr<vimbrel::shell::ProgramLauncher> m_launcher;
+    std::unique_ptr<TExternalEditors> m_externalEditors;
+    std::unique_ptr<TWallpaperCommands> m_wallpaper;
     QString m_commandLineArgument;
     vimbrel::mainwindow::MainSettings m_settings;
     bool m_startupStopped = false;

@@ -2,7 +2,11 @@
 // hook for File Info, the history commands and sorting.
 #include "catalogue/workers/SortObject.h"
 #include "core/HistoryList.h"
+#include "core/ExternalProgs.h"
+#include "core/Wallpaper.h"
 #include "mainwindow/DarkMain.h"
+#include "mainwindow/ExternalEditors.h"
+#include "mainwindow/WallpaperCommands.h"
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/Splash.h"
 #include "mainwindow/browse/BrowseViews.h"
@@ -15,6 +19,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/shell/InstanceMessage.h"
 #include "platform/shell/MessageReceiver.h"
+#include "platform/shell/ProgramLauncher.h"
 #include "support/PictureBuilder.h"
 #include "support/TempCatalogue.h"
 #include "support/TestEnvironment.h"
@@ -527,4 +532,127 @@ TEST_F(DarkWindow, PressOnAnUnselectedThumbnailSelectsItAndAMoveDragsIt)
     EXPECT_EQ(drag->mimeData()->urls(), QList<QUrl> { QUrl::fromLocalFile(folder + "c.jpg") });
     EXPECT_EQ(grid->selectedIndexes(), QList<int> { 3 });
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, from + QPoint(12, 0));
+}
+
+namespace {
+
+class RecordingLauncher : public vimbrel::shell::ProgramLauncher {
+public:
+    bool startProgram(const QString &program, const QStringList &arguments) override
+    {
+        starts.append(QStringList { program } + arguments);
+        return true;
+    }
+    bool openFolder(const QString &folder) override
+    {
+        folders.append(folder);
+        return true;
+    }
+    QList<QStringList> starts;
+    QStringList folders;
+};
+
+// The list window as the user leaves it: the first editor removed.
+class DroppingFirstEditor : public IExternalProgsWindow {
+public:
+    bool EditProgs(QList<TExternalProgLine> &lines) override
+    {
+        lines.removeFirst();
+        return true;
+    }
+};
+
+QStringList menuTexts(const QMenu *menu)
+{
+    QStringList texts;
+    for (const QAction *action : menu->actions()) {
+        texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    return texts;
+}
+
+} // namespace
+
+TEST_F(DarkWindow, ExternalEditorsFillTheMenuAndStartOncePerSelectedPicture)
+{
+    TExternalProgs saved;
+    saved.AddProg(QStringLiteral("Viewer"))->SetPath(QStringLiteral("/usr/bin/viewer"));
+    TExternalProg *painter = saved.AddProg(QStringLiteral("Painter"));
+    painter->SetPath(QStringLiteral("/usr/bin/painter"));
+    painter->SetParameters(QStringLiteral("--open \":FullName:\""));
+    ASSERT_TRUE(saved.SaveProgs(ExternalProgsFileName()));
+    start();
+    const QString folder = makeFolder(
+        QStringLiteral("my pictures"), { QStringLiteral("a.jpg"), QStringLiteral("b b.jpg"), QStringLiteral("c.jpg") });
+    openFolder(folder);
+    RecordingLauncher launcher;
+    dark->ExternalEditors().SetLauncher(launcher);
+    EXPECT_EQ(menuTexts(dark->openWithMenu),
+        (QStringList {
+            QStringLiteral("Viewer"), QStringLiteral("Painter"), QStringLiteral("-"), dark->aAddProgs->text() }));
+
+    dark->Browsing->Views().aSelectAllExecute();
+    dark->openWithMenu->actions().at(1)->trigger();
+    ASSERT_EQ(launcher.starts.size(), 3);
+    EXPECT_TRUE(launcher.starts.contains(QStringList {
+        QStringLiteral("/usr/bin/painter"), QStringLiteral("--open"), folder + QStringLiteral("b b.jpg") }));
+
+    DroppingFirstEditor window;
+    dark->ExternalEditors().SetWindow(&window);
+    dark->aAddProgs->trigger();
+    EXPECT_EQ(menuTexts(dark->openWithMenu),
+        (QStringList { QStringLiteral("Painter"), QStringLiteral("-"), dark->aAddProgs->text() }));
+    dark->openWithMenu->actions().at(0)->trigger();
+    EXPECT_EQ(launcher.starts.size(), 6);
+
+    dark->aExplorerHere->trigger();
+    EXPECT_EQ(launcher.folders, QStringList { folder });
+
+    dark.reset();
+    TExternalProgs reloaded;
+    reloaded.LoadProgs(ExternalProgsFileName());
+    ASSERT_EQ(reloaded.ProgCount(), 1);
+    EXPECT_EQ(reloaded.ProgAt(0)->Name(), QStringLiteral("Painter"));
+}
+
+namespace {
+
+// A desktop that keeps what it is told.
+class MemoryDesktop : public vimbrel::shell::WallpaperBackend {
+public:
+    QString name() const override { return QStringLiteral("Memory"); }
+    std::optional<vimbrel::shell::WallpaperSettings> read(QString *) override { return shown; }
+    vimbrel::shell::WallpaperSettings compose(
+        const QString &fileName, vimbrel::shell::WallpaperStyle style) const override
+    {
+        return { { QStringLiteral("file"), fileName }, { QStringLiteral("style"), QString::number(int(style)) } };
+    }
+    bool write(const vimbrel::shell::WallpaperSettings &settings, QString *) override
+    {
+        shown = settings;
+        return true;
+    }
+    vimbrel::shell::WallpaperSettings shown { { QStringLiteral("file"), QStringLiteral("/usr/share/sea.png") } };
+};
+
+} // namespace
+
+TEST_F(DarkWindow, TheSelectedPictureBecomesTheWallpaperAndRestoreBringsBackTheOldOne)
+{
+    start();
+    openFolder(makeFolder(QStringLiteral("walls"), { QStringLiteral("a.jpg"), QStringLiteral("b.jpg") }));
+    auto owned = std::make_unique<MemoryDesktop>();
+    MemoryDesktop *desktop = owned.get();
+    dark->Wallpaper().SetBackend(std::move(owned));
+    QSignalSpy errors(&dark->Wallpaper(), &TWallpaperCommands::ErrorOccurred);
+
+    dark->Wallpaper().aWallpaperTiled->trigger();
+    EXPECT_EQ(desktop->shown.value(0).second, QStringLiteral("/usr/share/sea.png")) << "nothing selected";
+    dark->Browsing->Views().aSelectAllExecute();
+    dark->Wallpaper().aWallpaperTiled->trigger();
+    EXPECT_TRUE(desktop->shown.value(0).second.startsWith(WallpaperFolder()));
+    EXPECT_EQ(desktop->shown.value(1).second, QStringLiteral("2"));
+    dark->Wallpaper().aWallpaperRestore->trigger();
+    EXPECT_EQ(desktop->shown.value(0).second, QStringLiteral("/usr/share/sea.png"));
+    EXPECT_EQ(errors.size(), 0);
 }

@@ -674,11 +674,17 @@ void TBrowseViews::ieMViewMouseUp()
 
 std::pair<bool, int> TBrowseViews::FirstSelectedFile() const
 {
+    const QList<int> files = SelectedFiles();
+    if (files.isEmpty()) {
+        return { false, -1 };
+    }
+    return { true, files.first() };
+}
+
+QList<int> TBrowseViews::SelectedFiles() const
+{
     QList<int> candidates;
     if (m_3DShown) {
-        if (!m_list->selectionModel()->hasSelection()) {
-            return { false, -1 };
-        }
         for (const QModelIndex &row : m_list->selectionModel()->selectedRows()) {
             candidates.append(row.row());
         }
@@ -686,13 +692,14 @@ std::pair<bool, int> TBrowseViews::FirstSelectedFile() const
     } else {
         candidates = m_grid->selectedIndexes();
     }
+    QList<int> files;
     for (int index : candidates) {
         const TImageFileInfo *record = recordAt(index);
         if (record && !record->IsFolder) {
-            return { true, index };
+            files.append(index);
         }
     }
-    return { false, -1 };
+    return files;
 }
 
 int TBrowseViews::aSelectAllExecute()

@@ -112,6 +112,9 @@ public:
     // ---- selection ----
     // The first selected entry that is a file, in the shown presentation (in selection order in the grid).
     std::pair<bool, int> FirstSelectedFile() const;
+    // The selected entries that are files, as indexes of the shown list: in list order in the 3D view, in
+    // selection order in the grid.
+    QList<int> SelectedFiles() const;
     // Select all, none or the others, in the shown presentation. Each returns its selection button picture.
     int aSelectAllExecute();
     int aSelectNoneExecute();

@@ -15,6 +15,7 @@
 #include "mainwindow/browse/DetailListModel.h"
 #include "mainwindow/browse/FolderSource.h"
 #include "mainwindow/browse/FolderTreeModel.h"
+#include "mainwindow/browse/RefreshAfterEdit.h"
 #include "mainwindow/browse/SaveChangedRecords.h"
 #include "platform/imaging/views/ThumbnailGrid.h"
 #include "support/PictureBuilder.h"
@@ -649,4 +650,51 @@ TEST_F(Browse, RapidSwitchesNeverDeliverAStaleList)
         EXPECT_EQ(q.field(0).asInteger(), count) << folder.toStdString();
         q.close();
     }
+}
+
+TEST_F(Browse, RefreshAfterAnEditRereadsTheFolderDropsTheStaleThumbnailAndTheDeletedFile)
+{
+    const QString path = makeFolder(QStringLiteral("edited"), { "a.jpg", "b.jpg", "c.jpg" });
+    open(path);
+    // b was turned earlier and that turn is in the catalogue.
+    TImageFileInfo *turned = shown().Objects(shown().IndexOf(path + "b.jpg"));
+    turned->Angle = 90;
+    turned->Modified = 1;
+    open(makeFolder(QStringLiteral("away"), {}));
+    open(path);
+    ASSERT_EQ(shown().Objects(shown().IndexOf(path + "b.jpg"))->Angle, 90);
+
+    // A tile shows b's cached thumbnail.
+    TCash &cash = browsing->Thumbs().Cash();
+    cash.SetBitmapToCash(path + "b.jpg");
+    const TBmpCashHandle tile = cash.PinFile(path + "b.jpg");
+    ASSERT_NE(tile, nullptr);
+
+    // The editor rewrote b and c was deleted meanwhile; a was left alone.
+    ASSERT_TRUE(vimbrel::test::writeJpeg(path + "b.jpg", vimbrel::test::jpegSpec(80, 40)));
+    QFile rewritten(path + "b.jpg");
+    ASSERT_TRUE(rewritten.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(rewritten.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    rewritten.close();
+    ASSERT_TRUE(QFile::remove(path + "c.jpg"));
+
+    QSignalSpy reread(state, &TBrowsingState::ReportHandled);
+    const TExternalEditResult result = RefreshAfterExternalEdit(*browsing);
+    EXPECT_EQ(result.changed, QStringList { path + "b.jpg" });
+    EXPECT_EQ(result.removed, QStringList { path + "c.jpg" });
+    EXPECT_FALSE(cash.HasFile(path + "b.jpg"));
+    EXPECT_FALSE(tile->InUse());
+    EXPECT_EQ(tile->Width, 64) << "the tile's old entry stays readable";
+    ASSERT_TRUE(reread.wait(20000));
+
+    EXPECT_EQ(shown().Count(), 2 + 1) << "the parent folder, a and b";
+    ASSERT_GE(shown().IndexOf(path + "b.jpg"), 0);
+    EXPECT_EQ(shown().Objects(shown().IndexOf(path + "b.jpg"))->Angle, 0);
+    EXPECT_LT(shown().IndexOf(path + "c.jpg"), 0);
+    TImageFileInfo stored;
+    stored.FileName = QStringLiteral("b.jpg");
+    stored.CatalogID = GetCatalogID(path);
+    ASSERT_TRUE(LoadFileRecord(&stored));
+    EXPECT_EQ(stored.Angle, 0);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }

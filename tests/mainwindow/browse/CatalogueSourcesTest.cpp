@@ -3,7 +3,11 @@
 #include "catalogue/BaseUnit.h"
 #include "core/FileTypes.h"
 #include "mainwindow/MainSettings.h"
+#include "core/Helpers.h"
 #include "mainwindow/browse/AlbumSource.h"
+#include "mainwindow/browse/BrowseViews.h"
+#include "mainwindow/browse/RefreshAfterEdit.h"
+#include "platform/imaging/views/ThumbnailGrid.h"
 #include "mainwindow/browse/Browsing.h"
 #include "mainwindow/browse/BrowsingState.h"
 #include "mainwindow/browse/FolderSource.h"
@@ -254,4 +258,35 @@ TEST_F(CatalogueSources, AnAlbumChosenWhileAFolderIsReadGetsTheListsAndAFailedRe
     EXPECT_NE(loading->text(), "Loading...");
     EXPECT_TRUE(loading->text().contains("NO_SUCH_TABLE")) << loading->text().toStdString();
     EXPECT_EQ(state->ShownFiles().Count(), 0);
+}
+
+TEST_F(CatalogueSources, RefreshAfterAnEditInAnAlbumTurnsBackTheChangedFileAndDropsTheDeletedOne)
+{
+    const std::int32_t album = AddAlbum(QStringLiteral("Edited"), 0);
+    for (const char *name : { "p.jpg", "q.jpg", "r.jpg" }) {
+        addFile(QString::fromLatin1(name), QDate(2011, 2, 3), album);
+    }
+    waitFor([&] { browsing->Albums().OpenAlbum(album); });
+    ASSERT_EQ(shownNames(), (QStringList { "p.jpg", "q.jpg", "r.jpg" }));
+    for (const auto &entry : state->ShownFiles()) {
+        entry.Info->FileDate = GetFileModifiedDate(folder + entry.Info->FileName);
+        entry.Info->Angle = 90;
+    }
+    ASSERT_TRUE(vimbrel::test::writeJpeg(folder + "q.jpg", vimbrel::test::jpegSpec(16, 8)));
+    QFile rewritten(folder + "q.jpg");
+    ASSERT_TRUE(rewritten.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(rewritten.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    rewritten.close();
+    ASSERT_TRUE(QFile::remove(folder + "r.jpg"));
+
+    const TExternalEditResult result = RefreshAfterExternalEdit(*browsing);
+    EXPECT_EQ(result.changed, QStringList { folder + "q.jpg" });
+    EXPECT_EQ(result.removed, QStringList { folder + "r.jpg" });
+    EXPECT_EQ(shownNames(), (QStringList { "p.jpg", "q.jpg" }));
+    const TImageFileList &shown = state->ShownFiles();
+    EXPECT_EQ(shown.Objects(0)->Angle, 90);
+    EXPECT_EQ(shown.Objects(0)->Modified, 0);
+    EXPECT_EQ(shown.Objects(1)->Angle, 0);
+    EXPECT_EQ(shown.Objects(1)->Modified, 1);
+    EXPECT_EQ(browsing->Views().Grid()->count(), 2);
 }
