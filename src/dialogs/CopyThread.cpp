@@ -1,6 +1,6 @@
 #include "dialogs/CopyThread.h"
 
-#include "dialogs/ExceptionText.h"
+#include "core/ExceptionText.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "dialogs/ProgressThread.h"
 
-#include "dialogs/ExceptionText.h"
+#include "core/ExceptionText.h"
 
 #include <exception>
 

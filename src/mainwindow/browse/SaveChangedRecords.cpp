@@ -2,24 +2,10 @@
 
 #include "catalogue/BaseFunc.h"
 #include "catalogue/ImageFileList.h"
+#include "core/ExceptionText.h"
 
 #include <exception>
 #include <memory>
-
-namespace {
-
-QString describe(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-} // namespace
 
 bool WriteBackRecord(TImageFileInfo *record, const QString &path, TSaveReport &report)
 {
@@ -47,7 +33,7 @@ bool WriteBackRecord(TImageFileInfo *record, const QString &path, TSaveReport &r
     }
     if (failure) {
         if (report.Failed++ == 0) {
-            report.FirstError = path + QStringLiteral(": ") + describe(failure);
+            report.FirstError = path + QStringLiteral(": ") + ExceptionText(failure);
         }
         return false;
     }

@@ -1,4 +1,4 @@
-#include "dialogs/ExceptionText.h"
+#include "core/ExceptionText.h"
 
 QString ExceptionText(const std::exception_ptr &error)
 {
