@@ -372,6 +372,7 @@ void TAlbumTree::syncViews()
             auto *twin = new TAlbumNodeItem(data);
             twin->setText(0, item->text(0));
             twin->setCheckState(0, chosen.contains(data.get()) ? Qt::Checked : Qt::Unchecked);
+            twin->setData(0, kAlbumIdRole, data->ID);
             twins.back()->addChild(twin);
             twins.push_back(twin);
         }

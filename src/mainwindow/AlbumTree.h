@@ -28,6 +28,9 @@ struct TAlbumNodeData {
     std::int32_t SelectedIndex = 1;
 };
 
+// The album id a node of the filter's twin tree holds (an int), for readers that know only the tree.
+inline constexpr int kAlbumIdRole = Qt::UserRole + 1;
+
 // The album tree's widget: a tree that draws the drop marker, the place before which a dragged album or the album
 // made from dropped folders goes.
 class TAlbumTreeWidget : public QTreeWidget {
