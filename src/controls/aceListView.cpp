@@ -1175,12 +1175,19 @@ void TacListView::PaintGridLines(QImage &bitmap, QPainter &canvas, const TRect &
     }
 }
 
+QRect TacListView::FrameRect() const
+{
+    // Both corners are pixels of the frame, whichever way it was drawn.
+    return { QPoint(std::min(m_frameStart.x(), m_frameEnd.x()), std::min(m_frameStart.y(), m_frameEnd.y())),
+        QPoint(std::max(m_frameStart.x(), m_frameEnd.x()), std::max(m_frameStart.y(), m_frameEnd.y())) };
+}
+
 void TacListView::PaintSelectionFrame(QImage &picture) const
 {
     if (!m_frameActive) {
         return;
     }
-    const QRect frame = QRect(m_frameStart, m_frameEnd).normalized();
+    const QRect frame = FrameRect();
     QImage layer(frame.size(), QImage::Format_RGB32);
     layer.fill(m_selectionFrameColor);
     skin::blendLayer(picture, layer, frame.topLeft(), kFramePercent);

@@ -218,6 +218,8 @@ public:
     void BuildColumnMenu();
     void BuildGroupMenu(TacListGroup *group);
     bool SelectionFrameActive() const { return m_frameActive; }
+    // The selection frame from the press point to the mouse, both corners included.
+    QRect FrameRect() const;
     // The keys held at the last left-button press.
     Qt::KeyboardModifiers PressModifiers() const { return m_pressModifiers; }
 

@@ -411,7 +411,7 @@ void TacListView::DragColumn(QPoint point)
 void TacListView::UpdateSelectionFrame(QPoint point)
 {
     m_frameEnd = QPoint(point.x(), std::max(point.y(), ItemsArea().Top));
-    const QRect frame = QRect(m_frameStart, m_frameEnd).normalized();
+    const QRect frame = FrameRect();
     for (int i = 0; i < m_items->Count(); ++i) {
         TacListItem *item = m_items->GetItem(i);
         item->MarkSelected(
@@ -711,7 +711,8 @@ void TacListView::PlaceEditor()
 
 void TacListView::EndEditing(bool keepText)
 {
-    if (m_ending || m_destroying) {
+    // Nothing to end: no repaint either, so a scroll-bar step under way keeps its new position.
+    if (m_ending || m_destroying || (!m_edited && !(m_editor && m_editor->isVisible()))) {
         return;
     }
     m_ending = true;
