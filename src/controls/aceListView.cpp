@@ -10,6 +10,7 @@
 #include <QMetaMethod>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -120,6 +121,9 @@ TacListView::TacListView(QWidget *parent)
 TacListView::~TacListView()
 {
     m_destroying = true;
+    if (m_editor) {
+        m_editor->removeEventFilter(this);
+    }
     m_animator.reset();
     m_hot = m_pressed = m_dragged = m_focused = m_context = m_edited = nullptr;
     m_resizedColumn = nullptr;
@@ -631,6 +635,9 @@ void TacListView::SetHotElement(TacCollectionElement *element)
         return;
     }
     m_hot = element;
+    if (element && element->ShowHint) {
+        QToolTip::hideText();
+    }
     viewport()->update();
 }
 

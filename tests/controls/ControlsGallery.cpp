@@ -184,7 +184,7 @@ QImage controlsPage()
 }
 
 // The picture types as the options window lists them: one group per format, the extensions as items.
-QImage listPage(bool flowing)
+QImage listPage(TViewStyle style)
 {
     const struct {
         const char *format;
@@ -260,8 +260,8 @@ QImage listPage(bool flowing)
     list->Groups().GetItem(2)->SetExpanded(false);
     list->EndUpdate(true);
     extension->SetSortKind(skASC);
-    if (flowing) {
-        list->SetViewStyle(vsSmallIcon);
+    if (style != vsReport) {
+        list->SetViewStyle(style);
         list->SetListItemWidth(iwAutosize);
     }
     window.resize(400, 440);
@@ -295,13 +295,14 @@ int main(int argc, char **argv)
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     sheet(rows, false).save(folder + QStringLiteral("/grid-plain.png"));
     controlsPage().save(folder + QStringLiteral("/controls-plain.png"));
-    listPage(false).save(folder + QStringLiteral("/list-plain.png"));
-    listPage(true).save(folder + QStringLiteral("/list-flow-plain.png"));
+    listPage(vsReport).save(folder + QStringLiteral("/list-plain.png"));
+    listPage(vsSmallIcon).save(folder + QStringLiteral("/list-flow-plain.png"));
     vimbrel::skin::SkinManager manager;
     manager.setActive(true);
     sheet(rows, true).save(folder + QStringLiteral("/grid-skinned.png"));
     controlsPage().save(folder + QStringLiteral("/controls-skinned.png"));
-    listPage(false).save(folder + QStringLiteral("/list-skinned.png"));
-    listPage(true).save(folder + QStringLiteral("/list-flow-skinned.png"));
+    listPage(vsReport).save(folder + QStringLiteral("/list-skinned.png"));
+    listPage(vsSmallIcon).save(folder + QStringLiteral("/list-flow-skinned.png"));
+    listPage(vsTile).save(folder + QStringLiteral("/list-tile-skinned.png"));
     return 0;
 }
