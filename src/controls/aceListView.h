@@ -291,6 +291,8 @@ private:
     TacCollectionElement *ArrowTarget(int key) const;
     void DeleteSelectedItems();
     void PlaceEditor();
+    // The hint, wrapped at the client's width when a line is wider.
+    QString HintWithinClient(const QString &text) const;
     void ColumnMenuTriggered(QAction *action);
     void GroupMenuTriggered(QAction *action);
 

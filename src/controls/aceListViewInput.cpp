@@ -529,7 +529,7 @@ bool TacListView::viewportEvent(QEvent *event)
         TacCollectionElement *element = ElementAt(help->pos());
         const QString text = element ? element->GetHintText() : QString();
         if (!text.isEmpty()) {
-            QToolTip::showText(help->globalPos(), text, viewport(), element->ElementRect.ToQRect());
+            QToolTip::showText(help->globalPos(), HintWithinClient(text), viewport(), element->ElementRect.ToQRect());
         } else if (!toolTip().isEmpty()) {
             QToolTip::showText(help->globalPos(), toolTip(), viewport());
         } else {
@@ -541,6 +541,21 @@ bool TacListView::viewportEvent(QEvent *event)
         break;
     }
     return QAbstractScrollArea::viewportEvent(event);
+}
+
+QString TacListView::HintWithinClient(const QString &text) const
+{
+    const QFontMetrics metrics(QToolTip::font());
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const bool wide = std::any_of(lines.begin(), lines.end(),
+        [&](const QString &line) { return metrics.horizontalAdvance(line) > ClientWidth(); });
+    if (!wide) {
+        return text;
+    }
+    // A table of the client's width makes the hint wrap there.
+    return QStringLiteral("<table width=%1><tr><td>%2</td></tr></table>")
+        .arg(ClientWidth())
+        .arg(text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
 }
 
 void TacListView::focusOutEvent(QFocusEvent *event)

@@ -871,3 +871,27 @@ TEST(ListView, EmptyListShowsItsCaptionAndUpdatesNest)
     f.list->EndUpdate(true);
     EXPECT_FALSE(f.list->Updating());
 }
+
+TEST(ListView, ItemHintIsTheCutCaptionThenItsOwnHint)
+{
+    struct Case {
+        int width;
+        bool showHint;
+        QString hint;
+    };
+    const Case cases[] = {
+        { 300, false, QString() },
+        { 300, true, QStringLiteral("own") },
+        { 40, false, QStringLiteral("a caption too long for its column") },
+        { 40, true, QStringLiteral("a caption too long for its column\nown") },
+    };
+    for (const Case &c : cases) {
+        ListFixture f;
+        f.column(QStringLiteral("Name"), c.width);
+        TacListItem *item = f.item(QStringLiteral("a caption too long for its column"));
+        item->Hint = QStringLiteral("own");
+        item->ShowHint = c.showHint;
+        f.list->UpdateView(true);
+        EXPECT_EQ(item->GetHintText(), c.hint) << c.width << " " << c.showHint;
+    }
+}
