@@ -344,6 +344,8 @@ void TacListView::PressOnColumns(QPoint, TacCollectionElement *element)
         column->TargetRect = { column->ElementRect.Left + shift, column->ElementRect.Top,
             column->ElementRect.Right + shift, column->ElementRect.Bottom };
     }
+    // The dragged header itself is drawn where the mouse has taken it: nowhere else yet.
+    dragged->OffsetVisibleRect(0);
 }
 
 void TacListView::mouseMoveEvent(QMouseEvent *event)

@@ -16,6 +16,7 @@
 #include <QFont>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -184,7 +185,7 @@ QImage controlsPage()
 }
 
 // The picture types as the options window lists them: one group per format, the extensions as items.
-QImage listPage(TViewStyle style)
+QImage listPage(TViewStyle style, bool dragging = false)
 {
     const struct {
         const char *format;
@@ -273,6 +274,23 @@ QImage listPage(TViewStyle style)
     list->SetFocusedElement(list->Items().GetItem(1));
     list->SetHotElement(list->Items().GetItem(0));
     QApplication::processEvents();
+    if (dragging) {
+        // "Extension" taken by the mouse past the left edge of "Description", half way through the slide.
+        list->Columns().SetAllowItemsReorder(true);
+        QWidget *viewport = list->viewport();
+        const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, QPointF(at), viewport->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        };
+        send(QEvent::MouseButtonPress, QPoint(40, 10), Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, QPoint(150, 10), Qt::NoButton, Qt::LeftButton);
+        for (int step = 0; step < 8; ++step) {
+            list->Animator().Execute();
+        }
+        QImage shot = window.grab().toImage();
+        send(QEvent::MouseButtonRelease, QPoint(150, 10), Qt::LeftButton, Qt::NoButton);
+        return shot;
+    }
     return window.grab().toImage();
 }
 
@@ -304,5 +322,6 @@ int main(int argc, char **argv)
     listPage(vsReport).save(folder + QStringLiteral("/list-skinned.png"));
     listPage(vsSmallIcon).save(folder + QStringLiteral("/list-flow-skinned.png"));
     listPage(vsTile).save(folder + QStringLiteral("/list-tile-skinned.png"));
+    listPage(vsReport, true).save(folder + QStringLiteral("/list-drag-skinned.png"));
     return 0;
 }
