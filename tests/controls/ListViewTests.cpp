@@ -806,6 +806,7 @@ TEST(ListView, DraggedColumnSlidesItsNeighbourOnlyPastItsEdge)
     const QPoint start(first->ElementRect.Left + 50, y);
     f.press(start);
     ASSERT_EQ(f.list->DraggedElement(), first);
+    EXPECT_EQ(first->TargetRect, first->ElementRect); // drawn where it was taken until the mouse moves
 
     // Over half of the neighbour but not past its left edge: nothing slides.
     f.drag(QPoint(second->ElementRect.Left - 1, y));
