@@ -859,7 +859,6 @@ void TacListColumn::Paint(QPainter &canvas, bool paintBackground, bool)
     } else {
         canvas.drawImage(ElementRect.Left, ElementRect.Top, bitmap);
     }
-    (void)paintBackground;
 }
 
 // TacListItem
