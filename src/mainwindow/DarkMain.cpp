@@ -10,6 +10,7 @@
 #include "mainwindow/ExternalEditors.h"
 #include "mainwindow/FileNameEdit.h"
 #include "mainwindow/WallpaperCommands.h"
+#include "mainwindow/metadata/MetadataEditors.h"
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/AlbumTree.h"
 #include "mainwindow/browse/AlbumSource.h"
@@ -575,18 +576,12 @@ void TfrmDark::BuildRightPanel()
     tsFileInfo->layout()->addWidget(pcFileInfo);
     BuildSummaryPage();
     tsEXIF = makeHost(nullptr, "tsEXIF");
-    cbAutoSaveEXIF = new QCheckBox(QStringLiteral("Auto save"), tsEXIF);
-    cbAutoSaveEXIF->setObjectName(QStringLiteral("cbAutoSaveEXIF"));
-    tsEXIF->layout()->addWidget(cbAutoSaveEXIF);
-    static_cast<QVBoxLayout *>(tsEXIF->layout())->addStretch(1);
     tsIPTC = makeHost(nullptr, "tsIPTC");
-    cbAutoSaveIPTC = new QCheckBox(QStringLiteral("Auto save"), tsIPTC);
-    cbAutoSaveIPTC->setObjectName(QStringLiteral("cbAutoSaveIPTC"));
-    tsIPTC->layout()->addWidget(cbAutoSaveIPTC);
-    static_cast<QVBoxLayout *>(tsIPTC->layout())->addStretch(1);
     for (QWidget *page : { tsEXIF, tsIPTC }) {
-        page->layout()->setContentsMargins(6, 6, 6, 6);
+        page->layout()->setContentsMargins(0, 0, 0, 0);
+        page->layout()->setSpacing(0);
     }
+    m_metadata = std::make_unique<vimbrel::metadata::TMetadataEditors>(tsEXIF, tsIPTC, true, true);
     // The summary is taller than a short panel: it scrolls.
     auto *summaryScroll = new QScrollArea;
     summaryScroll->setObjectName(QStringLiteral("sbSummary"));
@@ -763,8 +758,8 @@ void TfrmDark::FormCreate()
         m_selectBase->SetHistoryItems(m_selectBase->HistoryItems() + m_settings.DataBaseNames);
     }
     InitThumbView();
-    cbAutoSaveEXIF->setChecked(m_settings.AutoSaveEXIF);
-    cbAutoSaveIPTC->setChecked(m_settings.AutoSaveIPTC);
+    m_metadata->AutoSaveExifBox()->setChecked(m_settings.AutoSaveEXIF);
+    m_metadata->AutoSaveIptcBox()->setChecked(m_settings.AutoSaveIPTC);
 
     if (!DecideCatalogue()) {
         m_startupStopped = true;
@@ -1383,8 +1378,7 @@ void TfrmDark::ApplyLanguage()
     aSelectNewDatabase->setText(caption(2301, "Select new database..."));
     aBackupDatabase->setText(caption(2302, "Backup database..."));
     aFixDatabase->setText(caption(2303, "Fix current database"));
-    cbAutoSaveEXIF->setText(caption(2550, "Auto save"));
-    cbAutoSaveIPTC->setText(caption(2550, "Auto save"));
+    m_metadata->ApplyLanguage();
     aJoinOnFacebook->setText(caption(3350, "Join us on Facebook"));
     m_folderText = GetLangText(kLangStrings, 12, QStringLiteral("[Folder]"));
     m_folderCaption = GetLangText(kLangStrings, 17, QStringLiteral("Folder:"));
@@ -1464,6 +1458,15 @@ void TfrmDark::InitThumbView()
     wallpaperMenu->setObjectName(QStringLiteral("wallpaperMenu"));
     m_wallpaper = std::make_unique<TWallpaperCommands>(*Browsing, wallpaperMenu);
     connect(m_wallpaper.get(), &TWallpaperCommands::ErrorOccurred, this, showError);
+    connect(m_metadata.get(), &vimbrel::metadata::TMetadataEditors::ErrorOccurred, this, showError);
+    connect(m_metadata.get(), &vimbrel::metadata::TMetadataEditors::AutoSaveExifChanged, this,
+        [this](bool value) { m_settings.AutoSaveEXIF = value; });
+    connect(m_metadata.get(), &vimbrel::metadata::TMetadataEditors::AutoSaveIptcChanged, this,
+        [this](bool value) { m_settings.AutoSaveIPTC = value; });
+    connect(m_metadata.get(), &vimbrel::metadata::TMetadataEditors::TabsVisibleChanged, this, [this](bool visible) {
+        pcFileInfo->setTabVisible(pcFileInfo->indexOf(tsEXIF), visible);
+        pcFileInfo->setTabVisible(pcFileInfo->indexOf(tsIPTC), visible);
+    });
     connect(aAddProgs, &QAction::triggered, m_externalEditors.get(), &TExternalEditors::aAddProgsExecute);
     connect(aExplorerHere, &QAction::triggered, m_externalEditors.get(), &TExternalEditors::aExplorerHereExecute);
     connect(&State(), &TBrowsingState::ErrorOccurred, this, showError);

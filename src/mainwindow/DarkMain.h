@@ -40,6 +40,9 @@ class TAlbumTree;
 class TAlbumTreeWidget;
 class TExternalEditors;
 class TWallpaperCommands;
+namespace vimbrel::metadata {
+class TMetadataEditors;
+}
 namespace vimbrel::shell {
 class MessageReceiver;
 class ProgramLauncher;
@@ -85,6 +88,8 @@ public:
     TExternalEditors &ExternalEditors() const { return *m_externalEditors; }
     // The "Set Wallpaper" commands; made with the browsing part.
     TWallpaperCommands &Wallpaper() const { return *m_wallpaper; }
+    // The EXIF and IPTC editors of the File Info panel.
+    vimbrel::metadata::TMetadataEditors &MetadataEditors() const { return *m_metadata; }
 
     // The settings as read at creation; the options and the window's commands change them in memory.
     vimbrel::mainwindow::MainSettings &Settings() { return m_settings; }
@@ -268,8 +273,6 @@ public:
     QWidget *tsSummary;
     QWidget *tsEXIF;
     QWidget *tsIPTC;
-    QCheckBox *cbAutoSaveEXIF;
-    QCheckBox *cbAutoSaveIPTC;
     QLabel *lblInfo[9];
     QLineEdit *edFileName;
     QLineEdit *edCaption;
@@ -352,6 +355,7 @@ private:
     std::unique_ptr<vimbrel::shell::ProgramLauncher> m_launcher;
     std::unique_ptr<TExternalEditors> m_externalEditors;
     std::unique_ptr<TWallpaperCommands> m_wallpaper;
+    std::unique_ptr<vimbrel::metadata::TMetadataEditors> m_metadata;
     QString m_commandLineArgument;
     vimbrel::mainwindow::MainSettings m_settings;
     bool m_startupStopped = false;

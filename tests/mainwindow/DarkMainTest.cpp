@@ -3,6 +3,7 @@
 #include "core/Helpers.h"
 #include "core/Language.h"
 #include "mainwindow/DarkMain.h"
+#include "mainwindow/metadata/MetadataEditors.h"
 #include "mainwindow/FileNameEdit.h"
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/Splash.h"
@@ -261,7 +262,7 @@ TEST_F(DarkMainTest, SettingsAreAppliedAndStoredAgain)
         EXPECT_FALSE(dark.pnlBottom->isHidden());
         EXPECT_EQ(dark.splitLeft->sizes().value(0), 300);
         EXPECT_EQ(dark.splitRight->sizes().value(1), 260);
-        EXPECT_FALSE(dark.cbAutoSaveEXIF->isChecked());
+        EXPECT_FALSE(dark.MetadataEditors().AutoSaveExifBox()->isChecked());
         EXPECT_EQ(selectBase->HistoryItems(), QStringList { "/old/one.fdb" });
         EXPECT_EQ(dark.FolderHistory(), written.History);
         dark.close();

@@ -1,8 +1,10 @@
 // Development tool: starts the splash, the database-selection window and the main window as the program does on a
 // fresh first start and saves a picture of each into the folder given, for looking at the layout.
-// Run it with HOME pointed at an empty folder: it creates a catalogue from the template beside it.
+// Run it with HOME pointed at an empty folder: it creates a catalogue from the template beside it. A picture named
+// after the folder fills the EXIF and IPTC pages, which are saved too.
 #include "mainwindow/DarkMain.h"
 #include "mainwindow/SelectBase.h"
+#include "mainwindow/metadata/MetadataEditors.h"
 #include "mainwindow/Splash.h"
 
 #include <QApplication>
@@ -73,6 +75,14 @@ int main(int argc, char **argv)
         dark->aShowFileInfo->trigger();
         QTimer::singleShot(500, dark.get(), [&] {
             save(dark.get(), out + "/main-3d.png");
+            // With a picture named: its EXIF and IPTC pages.
+            if (argc > 2) {
+                dark->MetadataEditors().FillMetadataEditors(QString::fromLocal8Bit(argv[2]));
+                dark->pcFileInfo->setCurrentWidget(dark->tsEXIF);
+                save(dark.get(), out + "/exif.png");
+                dark->pcFileInfo->setCurrentWidget(dark->tsIPTC);
+                save(dark.get(), out + "/iptc.png");
+            }
             dark->close();
             app.quit();
         });
