@@ -12,6 +12,9 @@
 #include "mainwindow/WallpaperCommands.h"
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/AlbumTree.h"
+#include "mainwindow/AssignCommands.h"
+#include "mainwindow/FileInfoSummary.h"
+#include "controls/StarView.h"
 #include "mainwindow/browse/AlbumSource.h"
 #include "mainwindow/browse/BrowseViews.h"
 #include "mainwindow/browse/DetailListModel.h"
@@ -645,12 +648,12 @@ void TfrmDark::BuildSummaryPage()
         box->setReadOnly(readOnly);
         box->setEnabled(false);
     };
-    edit(edFileName, "edFileName", false);
+    edit(edFileName, "edFileName", true);
     edit(edCaption, "edCaption", false);
     edit(edCatalog, "edCatalog", true);
-    svRating = new QWidget(tsSummary);
+    svRating = new vimbrel::controls::TStarView(tsSummary);
     svRating->setObjectName(QStringLiteral("svRating"));
-    svRating->setFixedHeight(16);
+    svRating->setFixedSize(96, 16);
     cbCategory = new QComboBox(tsSummary);
     cbCategory->setObjectName(QStringLiteral("cbCategory"));
     cbCategory->setEnabled(false);
@@ -1396,6 +1399,8 @@ void TfrmDark::ApplyLanguage()
     }
     if (m_albumTree) {
         m_albumTree->ApplyLanguage();
+        m_fileInfo->ApplyLanguage();
+        m_assign->ApplyLanguage();
     }
 
     const int sortIndex = comboSortImages->currentIndex();
@@ -1519,6 +1524,18 @@ void TfrmDark::InitThumbView()
         UpdateCaption();
     });
     connect(m_albumTree.get(), &TAlbumTree::ErrorOccurred, this, showError);
+    m_fileInfo = std::make_unique<TFileInfoSummary>(*Browsing, *m_albumTree, m_settings,
+        TFileInfoWidgets { pcFileInfo, edFileName, edCaption, svRating, edCatalog, cbCategory, lblDimensions,
+            lblDateTime, lblFileSize, sbMain, cbAutoSaveEXIF, cbAutoSaveIPTC },
+        this);
+    addActions({ m_fileInfo->aShowSummaryInfo, m_fileInfo->aShowEXIFInfo, m_fileInfo->aShowIPTCInfo });
+    connect(m_fileInfo.get(), &TFileInfoSummary::ShowFileInfoRequested, aShowFileInfo, &QAction::trigger);
+    connect(m_fileInfo.get(), &TFileInfoSummary::ErrorOccurred, this, showError);
+    m_assign = std::make_unique<TAssignCommands>(
+        *Browsing, *m_albumTree, *m_fileInfo, TAssignWidgets { edCaption, svRating, cbCategory, btnAddCategory }, this);
+    editMenu->addMenu(m_assign->ratingMenu);
+    editMenu->addAction(m_assign->aSetCategory);
+    connect(m_assign.get(), &TAssignCommands::ErrorOccurred, this, showError);
     TTimeLineSource &timeline = Browsing->TimeLine();
     connect(
         &timeline, &TTimeLineSource::TimeLineChanging, this, [this] { ShowSortContext(TSortObject::ContextTimeline); });
