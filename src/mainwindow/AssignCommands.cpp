@@ -187,27 +187,35 @@ QList<int> TAssignCommands::changeSelected(const std::function<bool(TImageFileIn
     return changed;
 }
 
+int TAssignCommands::announce(const QList<int> &changed)
+{
+    if (!changed.isEmpty()) {
+        emit SelectedRecordsChanged();
+    }
+    return int(changed.size());
+}
+
 int TAssignCommands::AssignAlbum(std::int32_t albumId)
 {
-    return int(changeSelected([albumId](TImageFileInfo &record) {
+    return announce(changeSelected([albumId](TImageFileInfo &record) {
         if (record.CategoryID == albumId) {
             return false;
         }
         record.CategoryID = albumId;
         return true;
-    }).size());
+    }));
 }
 
 int TAssignCommands::SetRating(int rating)
 {
     const int capped = std::clamp(rating, 0, 5);
-    return int(changeSelected([capped](TImageFileInfo &record) {
+    return announce(changeSelected([capped](TImageFileInfo &record) {
         if (record.Rating == capped) {
             return false;
         }
         record.SetRating(capped);
         return true;
-    }).size());
+    }));
 }
 
 void TAssignCommands::svRatingStarsSelected(int starsSel)

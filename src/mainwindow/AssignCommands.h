@@ -81,12 +81,16 @@ public:
 signals:
     // Captions of records of the shown list changed (indexes into it): the 3D view's tiles follow.
     void CaptionsChanged(const QList<int> &indexes);
+    // Ratings or albums of selected records changed: File Info shows them again.
+    void SelectedRecordsChanged();
     void ErrorOccurred(const QString &message);
 
 private:
     // Runs change on each selected picture (folders never); the records it changed (it returns true) are marked
     // changed and follow in the views. Their indexes in the shown list.
     QList<int> changeSelected(const std::function<bool(TImageFileInfo &)> &change);
+    // SelectedRecordsChanged when any changed; their count.
+    int announce(const QList<int> &changed);
     // After an album change of n records: in the album source, pictures given another album leave the view.
     void leaveAlbumShown(int changed, std::int32_t albumId);
 

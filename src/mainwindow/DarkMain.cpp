@@ -1536,6 +1536,8 @@ void TfrmDark::InitThumbView()
     editMenu->addMenu(m_assign->ratingMenu);
     editMenu->addAction(m_assign->aSetCategory);
     connect(m_assign.get(), &TAssignCommands::ErrorOccurred, this, showError);
+    connect(
+        m_assign.get(), &TAssignCommands::SelectedRecordsChanged, m_fileInfo.get(), &TFileInfoSummary::RefreshValues);
     TTimeLineSource &timeline = Browsing->TimeLine();
     connect(
         &timeline, &TTimeLineSource::TimeLineChanging, this, [this] { ShowSortContext(TSortObject::ContextTimeline); });

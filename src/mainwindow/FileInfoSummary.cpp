@@ -205,19 +205,38 @@ void TFileInfoSummary::RefreshFileInfo()
     }
 }
 
-void TFileInfoSummary::CalcProperties()
+QList<int> TFileInfoSummary::selection(bool detailList) const
 {
+    const TBrowseViews &views = m_browsing.Views();
+    if (!detailList) {
+        return views.Grid()->selectedIndexes();
+    }
     QList<int> rows;
-    for (const QModelIndex &row : m_browsing.Views().List()->selectionModel()->selectedRows()) {
+    for (const QModelIndex &row : views.List()->selectionModel()->selectedRows()) {
         rows.append(row.row());
     }
     std::sort(rows.begin(), rows.end());
-    calc(rows);
+    return rows;
+}
+
+void TFileInfoSummary::CalcProperties()
+{
+    calc(selection(true));
 }
 
 void TFileInfoSummary::CalcThumbProperties()
 {
-    calc(m_browsing.Views().Grid()->selectedIndexes());
+    calc(selection(false));
+}
+
+void TFileInfoSummary::RefreshValues()
+{
+    try {
+        show(Summarize(m_browsing.State().ShownFiles(), selection(m_browsing.Views().Is3DShown())));
+    } catch (...) {
+        m_fillingFileInfo = false;
+        emit ErrorOccurred(QStringLiteral("CalcProperties: ") + ExceptionText(std::current_exception()));
+    }
 }
 
 void TFileInfoSummary::calc(const QList<int> &indexes)
@@ -263,6 +282,10 @@ void TFileInfoSummary::show(const TFileInfoValues &values)
     m_widgets.Caption->setText(values.Caption);
     m_widgets.Rating->SetStarsSelected(values.Rating);
     m_widgets.Catalog->setText(values.FolderID != 0 ? GetCatalogPath(values.FolderID) : QString());
+    // Long names and paths show their beginning.
+    m_widgets.FileName->setCursorPosition(0);
+    m_widgets.Catalog->setCursorPosition(0);
+    m_widgets.Catalog->setToolTip(m_widgets.Catalog->text());
     m_widgets.Dimensions->setText(values.Dimensions);
     m_widgets.Album->setCurrentIndex(values.AlbumID >= 0 ? m_albums.FindAlbumComboIndex(values.AlbumID) : -1);
     m_widgets.DateTime->setText(values.FileDate != 0

@@ -98,6 +98,9 @@ public:
     void CalcProperties();
     void CalcThumbProperties();
     void RefreshFileInfo();
+    // The selected records changed (rating, album): the summary shows them again; the selection did not move, so
+    // the metadata pages stay as they are.
+    void RefreshValues();
     // The values of the files at these indexes of a list; folders are passed over.
     static TFileInfoValues Summarize(const TImageFileList &files, const QList<int> &indexes);
     // "Files selected: 2; Size: 1.5 Kb".
@@ -138,6 +141,8 @@ private:
     void show(const TFileInfoValues &values);
     void showPage(int page);
     void pcFileInfoChange(int index);
+    // The selected indexes of the detail list (in list order) or of the grid (in selection order).
+    QList<int> selection(bool detailList) const;
     void calc(const QList<int> &indexes);
 
     TBrowsing &m_browsing;

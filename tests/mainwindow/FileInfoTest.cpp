@@ -34,6 +34,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QItemSelectionModel>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -213,7 +214,10 @@ TEST_F(FileInfo, RatingsAndCaptionsAreWrittenWithTheChangedRecordsAndReadBackAft
     const int second = indexOf(QStringLiteral("p1.jpg"));
     selectInGrid({ first, second });
     clickStar(4);
+    QSignalSpy captions(&dark->Assign(), &TAssignCommands::CaptionsChanged);
     dark->edCaption->setText(QStringLiteral("Dunes"));
+    ASSERT_EQ(captions.size(), 1);
+    EXPECT_EQ(captions[0][0].value<QList<int>>(), (QList<int> { first, second }));
     for (int index : { first, second }) {
         EXPECT_EQ(shown(index)->Rating, 4);
         EXPECT_EQ(shown(index)->Caption, "Dunes");
@@ -270,6 +274,9 @@ TEST_F(FileInfo, AMixedSelectionShowsWhatItSharesAndNoStars)
     EXPECT_FALSE(dark->pcFileInfo->isTabVisible(TFileInfoSummary::kExifPage));
     dark->FileInfo().aShowEXIFInfo->trigger();
     EXPECT_EQ(dark->pcFileInfo->currentIndex(), TFileInfoSummary::kSummaryPage);
+    // A rating given to both by a command is shown at once.
+    dark->Assign().aSetThreeStars->trigger();
+    EXPECT_EQ(dark->svRating->StarsSelected(), 3);
 
     // A folder alone: the blank summary and nothing counted.
     selectInGrid({ indexOf(QStringLiteral("sub")) });
@@ -407,4 +414,32 @@ TEST_F(FileInfo, UnsavedMetadataEditsAreSavedOrDroppedBeforeTheSelectionMoves)
     selectInGrid({ p1 });
     EXPECT_EQ(saves.size(), 2);
     EXPECT_EQ(asked.size(), 2);
+}
+
+TEST_F(FileInfo, TheDetailListsSelectionIsSummarisedAndRatedIn3DMode)
+{
+    const QString folder = makeFolder(QStringLiteral("list"), { QSize(30, 20), QSize(30, 20), QSize(30, 20) });
+    start();
+    dark->titleButtonsItems1Click();
+    openFolder(folder);
+    QItemSelectionModel *selection = dark->drkListFiles->selectionModel();
+    const QAbstractItemModel *model = dark->drkListFiles->model();
+    const int a = indexOf(QStringLiteral("p0.jpg"));
+    const int c = indexOf(QStringLiteral("p2.jpg"));
+    for (int row : { a, c }) {
+        selection->select(model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    const std::int64_t total = shown(a)->FileSize + shown(c)->FileSize;
+    EXPECT_EQ(dark->sbMain->currentMessage(), "Files selected: 2; Size: " + FormatFileSize(total));
+    QSignalSpy redrawn(model, &QAbstractItemModel::dataChanged);
+    dark->Assign().aSetThreeStars->trigger();
+    EXPECT_EQ(shown(a)->Rating, 3);
+    EXPECT_EQ(shown(c)->Rating, 3);
+    EXPECT_EQ(shown(indexOf(QStringLiteral("p1.jpg")))->Rating, 0);
+    // The list's rows of both pictures are redrawn with their new rating.
+    QList<int> rows;
+    for (const QList<QVariant> &change : redrawn) {
+        rows.append(change[0].toModelIndex().row());
+    }
+    EXPECT_EQ(rows, (QList<int> { a, c }));
 }
