@@ -7,6 +7,7 @@
 #include "controls/StarView.h"
 #include "mainwindow/AlbumTree.h"
 #include "mainwindow/AssignCommands.h"
+#include "mainwindow/Categories.h"
 #include "mainwindow/DarkMain.h"
 #include "mainwindow/FileInfoSummary.h"
 #include "mainwindow/SelectBase.h"
@@ -37,6 +38,8 @@
 #include <QItemSelectionModel>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QPushButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -442,4 +445,47 @@ TEST_F(FileInfo, TheDetailListsSelectionIsSummarisedAndRatedIn3DMode)
         rows.append(change[0].toModelIndex().row());
     }
     EXPECT_EQ(rows, (QList<int> { a, c }));
+}
+
+TEST_F(FileInfo, TheAlbumDialogSelectsAPathReadingLevelsAsItGoes)
+{
+    const std::int32_t trips = AddAlbum(QStringLiteral("Trips"), 0);
+    const std::int32_t alps = AddAlbum(QStringLiteral("Alps"), trips);
+    AddAlbum(QStringLiteral("Home"), 0);
+    TdlgCategories dialog;
+    dialog.ShowNoAlbums = true;
+    struct Case {
+        QString path;
+        QString selected; // empty: nothing
+    };
+    const Case cases[] = {
+        { "Trips\\Alps\\", "Alps" },
+        { "Trips\\Nowhere\\", "Trips" },
+        { "Home\\Deeper\\", "Home" }, // no children to go into
+        { "Nowhere\\", "" },
+        { "No Albums", "No Albums" },
+        { "", "" },
+    };
+    for (const Case &c : cases) {
+        dialog.AlbumPath = c.path;
+        dialog.FormShow();
+        QTreeWidgetItem *current = dialog.tvCategories->currentItem();
+        EXPECT_EQ(current ? current->text(0) : QString(), c.selected) << c.path.toStdString();
+        EXPECT_EQ(dialog.btnOk->isEnabled(), current != nullptr);
+    }
+    ASSERT_EQ(dialog.tvCategories->topLevelItemCount(), 3);
+    // Trips has an unread level below it until it is expanded.
+    QTreeWidgetItem *tripsNode = dialog.tvCategories->topLevelItem(0);
+    ASSERT_EQ(tripsNode->childCount(), 1);
+    EXPECT_EQ(tripsNode->child(0)->text(0), "");
+    tripsNode->setExpanded(true);
+    ASSERT_EQ(tripsNode->childCount(), 1);
+    EXPECT_EQ(tripsNode->child(0)->text(0), "Alps");
+
+    dialog.AlbumPath = "Trips\\Alps\\";
+    dialog.FormShow();
+    dialog.btnOk->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.AlbumID, alps);
+    EXPECT_EQ(dialog.AlbumPath, "Trips\\Alps\\");
 }
