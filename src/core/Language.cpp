@@ -201,6 +201,11 @@ QString GetLangText(int section, int id, const QString &defaultText, bool conver
     return GetLangText(section, QString::number(id), defaultText, convert);
 }
 
+QString GetLangText(const LangText &text)
+{
+    return GetLangText(text.section, text.id, text.text);
+}
+
 const QStringList &LanguageWindowOrder()
 {
     static const QStringList order {

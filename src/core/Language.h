@@ -79,6 +79,9 @@ struct LangText {
     QString text;
 };
 
+// The text of a table entry in the current language, its English default otherwise.
+QString GetLangText(const LangText &text);
+
 namespace LangDefaults {
 // Records a default; the first text recorded for a section and id stays.
 void add(int section, int id, const QString &text);

@@ -52,6 +52,9 @@ struct TAutoAlbumsChoice {
     bool SimilarStruct = false;
 };
 
+// Asks for an album's name in an input box captioned "Vimbrel", name given as the default; false when cancelled.
+bool AskAlbumName(QWidget *parent, const QString &prompt, QString &name);
+
 // The questions the album tree asks; tests answer them in place of the user.
 class TAlbumTreePrompts {
 public:

@@ -13,6 +13,9 @@
 #include "mainwindow/metadata/MetadataEditors.h"
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/AlbumTree.h"
+#include "mainwindow/AssignCommands.h"
+#include "mainwindow/FileInfoSummary.h"
+#include "controls/StarView.h"
 #include "mainwindow/browse/AlbumSource.h"
 #include "mainwindow/browse/BrowseViews.h"
 #include "mainwindow/browse/DetailListModel.h"
@@ -640,12 +643,12 @@ void TfrmDark::BuildSummaryPage()
         box->setReadOnly(readOnly);
         box->setEnabled(false);
     };
-    edit(edFileName, "edFileName", false);
+    edit(edFileName, "edFileName", true);
     edit(edCaption, "edCaption", false);
     edit(edCatalog, "edCatalog", true);
-    svRating = new QWidget(tsSummary);
+    svRating = new vimbrel::controls::TStarView(tsSummary);
     svRating->setObjectName(QStringLiteral("svRating"));
-    svRating->setFixedHeight(16);
+    svRating->setFixedSize(96, 16);
     cbCategory = new QComboBox(tsSummary);
     cbCategory->setObjectName(QStringLiteral("cbCategory"));
     cbCategory->setEnabled(false);
@@ -1390,6 +1393,8 @@ void TfrmDark::ApplyLanguage()
     }
     if (m_albumTree) {
         m_albumTree->ApplyLanguage();
+        m_fileInfo->ApplyLanguage();
+        m_assign->ApplyLanguage();
     }
 
     const int sortIndex = comboSortImages->currentIndex();
@@ -1463,10 +1468,6 @@ void TfrmDark::InitThumbView()
         [this](bool value) { m_settings.AutoSaveEXIF = value; });
     connect(m_metadata.get(), &vimbrel::metadata::TMetadataEditors::AutoSaveIptcChanged, this,
         [this](bool value) { m_settings.AutoSaveIPTC = value; });
-    connect(m_metadata.get(), &vimbrel::metadata::TMetadataEditors::TabsVisibleChanged, this, [this](bool visible) {
-        pcFileInfo->setTabVisible(pcFileInfo->indexOf(tsEXIF), visible);
-        pcFileInfo->setTabVisible(pcFileInfo->indexOf(tsIPTC), visible);
-    });
     connect(aAddProgs, &QAction::triggered, m_externalEditors.get(), &TExternalEditors::aAddProgsExecute);
     connect(aExplorerHere, &QAction::triggered, m_externalEditors.get(), &TExternalEditors::aExplorerHereExecute);
     connect(&State(), &TBrowsingState::ErrorOccurred, this, showError);
@@ -1522,6 +1523,24 @@ void TfrmDark::InitThumbView()
         UpdateCaption();
     });
     connect(m_albumTree.get(), &TAlbumTree::ErrorOccurred, this, showError);
+    m_fileInfo = std::make_unique<TFileInfoSummary>(*Browsing, *m_albumTree, m_settings,
+        TFileInfoWidgets { pcFileInfo, edFileName, edCaption, svRating, edCatalog, cbCategory, lblDimensions,
+            lblDateTime, lblFileSize, sbMain },
+        this);
+    addActions({ m_fileInfo->aShowSummaryInfo, m_fileInfo->aShowEXIFInfo, m_fileInfo->aShowIPTCInfo });
+    connect(m_fileInfo.get(), &TFileInfoSummary::ShowFileInfoRequested, aShowFileInfo, &QAction::trigger);
+    connect(m_fileInfo.get(), &TFileInfoSummary::ErrorOccurred, this, showError);
+    connect(m_fileInfo.get(), &TFileInfoSummary::MetadataLeaving, m_metadata.get(),
+        &vimbrel::metadata::TMetadataEditors::SavePendingChanges);
+    connect(m_fileInfo.get(), &TFileInfoSummary::MetadataFileSelected, m_metadata.get(),
+        [this](const QString &fileName) { m_metadata->FillMetadataEditors(fileName); });
+    m_assign = std::make_unique<TAssignCommands>(
+        *Browsing, *m_albumTree, *m_fileInfo, TAssignWidgets { edCaption, svRating, cbCategory, btnAddCategory }, this);
+    editMenu->addMenu(m_assign->ratingMenu);
+    editMenu->addAction(m_assign->aSetCategory);
+    connect(m_assign.get(), &TAssignCommands::ErrorOccurred, this, showError);
+    connect(
+        m_assign.get(), &TAssignCommands::SelectedRecordsChanged, m_fileInfo.get(), &TFileInfoSummary::RefreshValues);
     TTimeLineSource &timeline = Browsing->TimeLine();
     connect(
         &timeline, &TTimeLineSource::TimeLineChanging, this, [this] { ShowSortContext(TSortObject::ContextTimeline); });

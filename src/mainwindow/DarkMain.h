@@ -38,10 +38,15 @@ class TBrowsing;
 class TBrowsingState;
 class TAlbumTree;
 class TAlbumTreeWidget;
+class TAssignCommands;
+class TFileInfoSummary;
 class TExternalEditors;
 class TWallpaperCommands;
 namespace vimbrel::metadata {
 class TMetadataEditors;
+}
+namespace vimbrel::controls {
+class TStarView;
 }
 namespace vimbrel::shell {
 class MessageReceiver;
@@ -73,6 +78,10 @@ public:
     TBrowsingState &State() const;
     // The album tree's commands, drags and drops; made with the browsing part.
     TAlbumTree &AlbumTree() const { return *m_albumTree; }
+    // The File Info summary of the selection, and the album, rating and caption commands; made with the album
+    // tree.
+    TFileInfoSummary &FileInfo() const { return *m_fileInfo; }
+    TAssignCommands &Assign() const { return *m_assign; }
     // Back and forward history of the folder tree.
     std::unique_ptr<THistoryList> FolderNavHistory;
     // Destinations of copy and move, and the editor's aspect ratios ("width:height"); kept in the settings.
@@ -276,7 +285,7 @@ public:
     QLabel *lblInfo[9];
     QLineEdit *edFileName;
     QLineEdit *edCaption;
-    QWidget *svRating; // the rating stars' place
+    vimbrel::controls::TStarView *svRating;
     QLineEdit *edCatalog;
     QComboBox *cbCategory;
     QToolButton *btnAddCategory;
@@ -349,6 +358,8 @@ private:
     void ShowPage(const PanelSide &side, int index);
 
     std::unique_ptr<TAlbumTree> m_albumTree;
+    std::unique_ptr<TFileInfoSummary> m_fileInfo;
+    std::unique_ptr<TAssignCommands> m_assign;
     TfrmSplash *m_splash;
     TfrmSelectBase *m_selectBase;
     vimbrel::shell::MessageReceiver *m_receiver = nullptr;

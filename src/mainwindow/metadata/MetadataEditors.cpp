@@ -5,11 +5,11 @@
 #include "core/Language.h"
 #include "mainwindow/metadata/MetadataValues.h"
 #include "platform/imaging/Metadata.h"
+#include "platform/skin/MessageBox.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QMessageBox>
@@ -344,30 +344,20 @@ void markUtf8(QList<IptcEntry> &entries)
     }
 }
 
-class TMessageBoxPrompts : public TMetadataPrompts {
-public:
-    explicit TMessageBoxPrompts(QWidget *parent)
-        : m_parent(parent)
-    {
-    }
-    bool AskYesNo(const QString &text) override
-    {
-        return QMessageBox::question(m_parent, QStringLiteral("Vimbrel"), text, QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes;
-    }
-
-private:
-    QWidget *m_parent;
-};
+bool askSave(QWidget *parent, const QString &question)
+{
+    return vimbrel::skin::showMessage(
+               parent, QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        == QMessageBox::Yes;
+}
 
 } // namespace
 
 TMetadataEditors::TMetadataEditors(
     QWidget *exifPage, QWidget *iptcPage, bool autoSaveExif, bool autoSaveIptc, QObject *parent)
     : QObject(parent)
-    , m_defaultPrompts(std::make_unique<TMessageBoxPrompts>(exifPage ? exifPage->window() : nullptr))
+    , m_dialogParent(exifPage)
 {
-    m_prompts = m_defaultPrompts.get();
     m_aSaveEXIF = new QAction(this);
     m_aSaveEXIF->setObjectName(QStringLiteral("aSaveEXIF"));
     m_aSaveIPTC = new QAction(this);
@@ -530,10 +520,7 @@ void TMetadataEditors::FillMetadataEditors(const QString &fileName)
     bool read = false;
     m_format = vimbrel::imaging::Format::Unknown;
     if (!fileName.isEmpty()) {
-        QFile file(fileName);
-        if (file.open(QIODevice::ReadOnly)) {
-            m_format = vimbrel::imaging::detectFormat(file.read(64), fileName);
-        }
+        m_format = vimbrel::imaging::detectFileFormat(fileName);
         read = data.read(fileName);
     }
     m_editable = m_format == vimbrel::imaging::Format::Jpeg || m_format == vimbrel::imaging::Format::Tiff;
@@ -548,12 +535,6 @@ void TMetadataEditors::FillMetadataEditors(const QString &fileName)
     }
     m_exifEditor->viewport()->update();
     m_iptcEditor->viewport()->update();
-    emit TabsVisibleChanged(m_editable);
-}
-
-void TMetadataEditors::HideEditors()
-{
-    emit TabsVisibleChanged(false);
 }
 
 void TMetadataEditors::FillExif(const Metadata &data)
@@ -660,13 +641,13 @@ void TMetadataEditors::FillIptc(const Metadata &data)
 void TMetadataEditors::SavePendingChanges()
 {
     if (m_exifChanged) {
-        if (m_cbAutoSaveEXIF->isChecked() || m_prompts->AskYesNo(GetLangText(kLangStrings, 621, kExifQuestion))) {
+        if (m_cbAutoSaveEXIF->isChecked() || askSave(m_dialogParent, GetLangText(kLangStrings, 621, kExifQuestion))) {
             aSaveEXIFExecute();
         }
         m_exifChanged = false;
     }
     if (m_iptcChanged) {
-        if (m_cbAutoSaveIPTC->isChecked() || m_prompts->AskYesNo(GetLangText(kLangStrings, 622, kIptcQuestion))) {
+        if (m_cbAutoSaveIPTC->isChecked() || askSave(m_dialogParent, GetLangText(kLangStrings, 622, kIptcQuestion))) {
             aSaveIPTCExecute();
         }
         m_iptcChanged = false;

@@ -19,14 +19,6 @@ class TVXPropertyEditor;
 
 namespace vimbrel::metadata {
 
-// What the editors ask of the user; the window answers with message boxes, tests answer themselves.
-class TMetadataPrompts {
-public:
-    virtual ~TMetadataPrompts() = default;
-    // A yes/no question titled "Vimbrel"; true for Yes.
-    virtual bool AskYesNo(const QString &text) = 0;
-};
-
 // The EXIF and IPTC editors of the one selected JPEG or TIFF picture: their rows, filling them from the file, the
 // changes the user makes, and writing only the changed values back into the file. Owns the two pages' contents
 // (tool bar with save button and "Auto save", the grid). Main thread.
@@ -38,15 +30,11 @@ public:
         QWidget *exifPage, QWidget *iptcPage, bool autoSaveExif, bool autoSaveIptc, QObject *parent = nullptr);
     ~TMetadataEditors() override;
 
-    void SetPrompts(TMetadataPrompts *prompts) { m_prompts = prompts; }
-
-    // Reads the file's EXIF and IPTC blocks into the editors and shows the pages when the file is a JPEG or a
-    // TIFF; an empty name empties them. Every mark and pending change is dropped.
+    // Reads the file's EXIF and IPTC blocks into the editors (IPTC only for a JPEG or a TIFF, the formats that can
+    // be written); an empty name empties them. Every mark and pending change is dropped.
     void FillMetadataEditors(const QString &fileName);
-    // Hides both pages (a selection that is not one file); pending changes are kept for SavePendingChanges.
-    void HideEditors();
     // Before the selection moves: pending changes are saved at once with "Auto save", else after Yes to the
-    // question; they are dropped in every other case.
+    // question ("Vimbrel" message box); they are dropped in every other case.
     void SavePendingChanges();
 
     // Write the pending changes of one editor into MetadataFileName; nothing without a change.
@@ -72,8 +60,6 @@ public:
     void ApplyLanguage();
 
 signals:
-    // The EXIF and IPTC pages are to be shown (a JPEG or TIFF alone) or hidden.
-    void TabsVisibleChanged(bool visible);
     // An "Auto save" box was clicked; the setting follows.
     void AutoSaveExifChanged(bool value);
     void AutoSaveIptcChanged(bool value);
@@ -101,8 +87,7 @@ private:
     bool m_editable = false;
     bool m_exifChanged = false;
     bool m_iptcChanged = false;
-    TMetadataPrompts *m_prompts = nullptr;
-    std::unique_ptr<TMetadataPrompts> m_defaultPrompts;
+    QWidget *m_dialogParent;
 
     vimbrel::controls::TVXPropertyEditor *m_exifEditor = nullptr;
     vimbrel::controls::TVXPropertyEditor *m_iptcEditor = nullptr;

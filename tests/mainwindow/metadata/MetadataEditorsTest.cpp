@@ -4,6 +4,7 @@
 #include "mainwindow/metadata/MetadataEditors.h"
 #include "mainwindow/metadata/MetadataValues.h"
 #include "platform/imaging/Imaging.h"
+#include "platform/skin/MessageBox.h"
 #include "support/PictureBuilder.h"
 #include "support/SizeLimitedChild.h"
 #include "support/TestEnvironment.h"
@@ -33,13 +34,16 @@ using imaging::Metadata;
 
 namespace {
 
-class TAnswer : public TMetadataPrompts {
-public:
-    bool AskYesNo(const QString &text) override
+// Answers the program's message boxes in place of the user.
+struct TAnswer {
+    TAnswer()
     {
-        asked << text;
-        return yes;
+        vimbrel::skin::setMessageAnswerer([this](const QMessageBox &box) {
+            asked << box.text();
+            return yes ? QMessageBox::Yes : QMessageBox::No;
+        });
     }
+    ~TAnswer() { vimbrel::skin::setMessageAnswerer({}); }
     bool yes = false;
     QStringList asked;
 };
@@ -55,7 +59,6 @@ struct Pages {
             layout->addWidget(page, 1);
         }
         editors = std::make_unique<TMetadataEditors>(exif, iptc, autoSave, autoSave);
-        editors->SetPrompts(&answer);
         window.show();
         QApplication::setActiveWindow(&window);
     }
@@ -168,12 +171,10 @@ TEST(MetadataEditors, FillsBothEditorsFromAJpeg)
     QLocale::setDefault(QLocale::c());
     LoadExifUnitTexts();
     Pages pages;
-    QSignalSpy tabs(pages.editors.get(), &TMetadataEditors::TabsVisibleChanged);
     const QString path = taggedJpeg(test::makeTempFolder());
     pages.editors->FillMetadataEditors(path);
-    ASSERT_EQ(tabs.count(), 1);
-    EXPECT_TRUE(tabs.at(0).at(0).toBool());
     EXPECT_TRUE(pages.editors->MetadataEditable());
+    EXPECT_EQ(pages.editors->MetadataFileFormat(), imaging::Format::Jpeg);
 
     TVXPropertyEditor *exif = pages.editors->EXIFEditor();
     EXPECT_EQ(exif->Items().Count(), 53);
@@ -282,16 +283,13 @@ TEST(MetadataEditors, IptcListsUrgencyCycleAndTimesAreWrittenAsTheUserSetThem)
     EXPECT_EQ(caption, "Harbour at dawn"); // untouched rows keep their value
 }
 
-TEST(MetadataEditors, OtherFormatsHideThePagesAndSaveNothing)
+TEST(MetadataEditors, OtherFormatsAreNotEditableAndSaveNothing)
 {
     Pages pages;
     const QString folder = test::makeTempFolder();
     const QString png = folder + "/plain.png";
     ASSERT_TRUE(test::writePng(png, test::testPattern(32, 32)));
-    QSignalSpy tabs(pages.editors.get(), &TMetadataEditors::TabsVisibleChanged);
     pages.editors->FillMetadataEditors(png);
-    ASSERT_EQ(tabs.count(), 1);
-    EXPECT_FALSE(tabs.at(0).at(0).toBool());
     EXPECT_FALSE(pages.editors->MetadataEditable());
     const QByteArray before = test::readFile(png);
     pages.editors->aSaveEXIFExecute();
