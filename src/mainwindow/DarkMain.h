@@ -40,6 +40,9 @@ class TAlbumTree;
 class TAlbumTreeWidget;
 class TExternalEditors;
 class TWallpaperCommands;
+class TFileOperations;
+class TImageBoard;
+class TProgramClipboard;
 namespace vimbrel::shell {
 class MessageReceiver;
 class ProgramLauncher;
@@ -85,6 +88,12 @@ public:
     TExternalEditors &ExternalEditors() const { return *m_externalEditors; }
     // The "Set Wallpaper" commands; made with the browsing part.
     TWallpaperCommands &Wallpaper() const { return *m_wallpaper; }
+
+    // Rename, delete, copy and move of pictures; the ImageBoard; the program's clipboard. Made with the browsing
+    // part.
+    TFileOperations &FileOperations() const { return *m_fileOperations; }
+    TImageBoard &ImageBoard() const { return *m_imageBoard; }
+    TProgramClipboard &Clipboard() const { return *m_clipboard; }
 
     // The settings as read at creation; the options and the window's commands change them in memory.
     vimbrel::mainwindow::MainSettings &Settings() { return m_settings; }
@@ -282,6 +291,7 @@ public:
     QLabel *lblDimensions;
     QLabel *lblDateTime;
     QLabel *lblFileSize;
+    QToolBar *tbImageBoard;
     QTreeWidget *lvImageBoard;
     QCheckBox *cbUseFilter;
     QWidget *fbFilter; // the filter frames go here (their layout)
@@ -352,6 +362,9 @@ private:
     std::unique_ptr<vimbrel::shell::ProgramLauncher> m_launcher;
     std::unique_ptr<TExternalEditors> m_externalEditors;
     std::unique_ptr<TWallpaperCommands> m_wallpaper;
+    std::unique_ptr<TFileOperations> m_fileOperations;
+    std::unique_ptr<TImageBoard> m_imageBoard;
+    std::unique_ptr<TProgramClipboard> m_clipboard;
     QString m_commandLineArgument;
     vimbrel::mainwindow::MainSettings m_settings;
     bool m_startupStopped = false;
