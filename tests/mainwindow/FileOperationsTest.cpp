@@ -346,6 +346,24 @@ TEST_F(FileCommands, RenameKeepsTheSuffixOnDiskAndRefusesBadOrTakenNames)
     }
 }
 
+TEST_F(FileCommands, RenameOfAFileWithoutExtensionProposesAndKeepsTheWholeName)
+{
+    // Only the catalogue lists such a file: an album shows it.
+    const std::int32_t album = AddAlbum(QStringLiteral("Scans"), 0);
+    const QString folder = makeFolder(QStringLiteral("noext"), {});
+    ASSERT_TRUE(vimbrel::test::writeJpeg(folder + "scan", vimbrel::test::jpegSpec(16, 12)));
+    const std::int32_t id = catalogue.addFileRow(folder, "scan", album, QDateTime::currentDateTime());
+    openAlbum(album);
+    select({ folder + "scan" });
+    prompts->names = QStringList { "scan 2" };
+    operations->aFileRenameExecute();
+    EXPECT_EQ(prompts->proposed, QStringList { "scan" });
+    EXPECT_EQ(filesIn(folder), QStringList { "scan 2" });
+    EXPECT_EQ(rowValue("ID", folder, "scan 2"), id);
+    EXPECT_EQ(shownNames(), QStringList { "scan 2" });
+    EXPECT_EQ(views->Grid()->fileName(state->ShownFiles().IndexOf(folder + "scan 2")), folder + "scan 2");
+}
+
 TEST_F(FileCommands, RenameOnAReadOnlyDiskChangesNothingAndSaysWhy)
 {
     vimbrel::test::PrivateTmpfs disk(1 << 20);
@@ -365,6 +383,23 @@ TEST_F(FileCommands, RenameOnAReadOnlyDiskChangesNothingAndSaysWhy)
     EXPECT_EQ(shownNames(), QStringList { "a.jpg" });
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains("a.jpg")) << errors[0].toStdString();
+}
+
+TEST_F(FileCommands, ARenameTheCatalogueRefusesPutsTheFileBack)
+{
+    catalogue.exec(QStringLiteral("CREATE EXCEPTION E_REFUSED 'refused by the test'"));
+    catalogue.exec(QStringLiteral("CREATE TRIGGER T_REFUSE FOR FILES BEFORE UPDATE AS BEGIN "
+                                  "IF (NEW.FILENAME = 'boom.jpg') THEN EXCEPTION E_REFUSED; END"));
+    const QString folder = makeFolder(QStringLiteral("refuse"), { "a.jpg" });
+    open(folder);
+    select({ folder + "a.jpg" });
+    prompts->names = QStringList { "boom" };
+    operations->aFileRenameExecute();
+    EXPECT_EQ(filesIn(folder), QStringList { "a.jpg" });
+    EXPECT_EQ(rows(folder, "a.jpg"), 1);
+    EXPECT_EQ(shownNames(), QStringList { "a.jpg" });
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("refused by the test")) << errors[0].toStdString();
 }
 
 TEST_F(FileCommands, DeleteFollowsTheSourceTheStoredAnswerAndTheConfirmation)

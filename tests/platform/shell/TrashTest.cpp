@@ -1,4 +1,5 @@
 #include "platform/shell/Trash.h"
+#include "dialogs/CopyFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -88,23 +89,22 @@ TEST(Trash, HomeTrashKeepsEachFileWithItsEncodedPathUnderAFreeName)
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
-TEST(Trash, AFileThatCannotLeaveItsFolderStaysAndLeavesNoInfoBehind)
+TEST(Trash, AFileOnADiskWithoutATrashStaysWhereItIs)
 {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root ignores folder permissions";
+    vimbrel::test::PrivateTmpfs disk(1 << 20);
+    if (!disk.available()) {
+        GTEST_SKIP() << disk.whyNot().toStdString();
     }
-    const QString folder = vimbrel::test::makeTempFolder("trash-ro");
-    const QString file = folder + "/kept.jpg";
+    const QString file = disk.path() + "/kept.jpg";
     ASSERT_TRUE(writeText(file, "kept"));
-    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0500), 0);
+    ASSERT_TRUE(disk.remountReadOnly());
     const auto outcome = moveToTrash(file);
-    ::chmod(QFile::encodeName(folder).constData(), 0700);
     EXPECT_FALSE(outcome.Ok);
     EXPECT_FALSE(outcome.Error.isEmpty());
     EXPECT_EQ(readText(file), "kept");
     EXPECT_FALSE(QFileInfo::exists(homeTrashFolder() + "/info/kept.jpg.trashinfo"));
 
-    const auto missing = moveToTrash(folder + "/missing.jpg");
+    const auto missing = moveToTrash(disk.path() + "/missing.jpg");
     EXPECT_FALSE(missing.Ok);
     EXPECT_FALSE(missing.Error.isEmpty());
 }
@@ -140,4 +140,21 @@ TEST(Trash, TopdirTrashIsTheSharedStickyFolderOrTheUsersOwnWithRelativePaths)
         EXPECT_EQ(outcome.TrashedPath, trash + "/files/a b.jpg");
         EXPECT_EQ(infoValue(trash + "/info/a b.jpg.trashinfo", "Path"), "photos/2009/a%20b.jpg");
     }
+}
+
+TEST(Trash, AFileOnAnotherMountGoesToTheTrashAtThatMountsTop)
+{
+    vimbrel::test::PrivateTmpfs disk(1 << 20);
+    if (!disk.available()) {
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    }
+    ASSERT_TRUE(QDir().mkpath(disk.path() + "/photos"));
+    const QString file = disk.path() + "/photos/a.jpg";
+    ASSERT_TRUE(writeText(file, "a"));
+    const auto outcome = moveToTrash(file);
+    ASSERT_TRUE(outcome.Ok) << outcome.Error.toStdString();
+    const QString trash = disk.path() + "/.Trash-" + QString::number(::getuid());
+    EXPECT_EQ(outcome.TrashedPath, trash + "/files/a.jpg");
+    EXPECT_EQ(infoValue(trash + "/info/a.jpg.trashinfo", "Path"), "photos/a.jpg");
+    EXPECT_FALSE(QFileInfo::exists(homeTrashFolder() + "/files/a.jpg"));
 }
