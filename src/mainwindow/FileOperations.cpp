@@ -12,7 +12,6 @@
 #include "mainwindow/browse/BrowsingState.h"
 #include "mainwindow/browse/FolderSource.h"
 #include "mainwindow/browse/SaveChangedRecords.h"
-#include "platform/db/Error.h"
 #include "platform/imaging/views/ThumbnailGrid.h"
 #include "platform/shell/Trash.h"
 #include "platform/skin/MessageBox.h"
