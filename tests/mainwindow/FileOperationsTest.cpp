@@ -1,6 +1,8 @@
 // The file commands, the ImageBoard and the program's clipboard over a real catalogue, real folders and the real
 // copy engine; only the user's answers are scripted.
 #include "catalogue/BaseFunc.h"
+#include "catalogue/ThumbCache.h"
+#include "catalogue/workers/Thumbnails.h"
 #include "core/FileTypes.h"
 #include "dialogs/CopyRunner.h"
 #include "mainwindow/FileOperations.h"
@@ -11,6 +13,7 @@
 #include "mainwindow/browse/BrowseViews.h"
 #include "mainwindow/browse/Browsing.h"
 #include "mainwindow/browse/BrowsingState.h"
+#include "mainwindow/browse/DetailListModel.h"
 #include "mainwindow/browse/FolderSource.h"
 #include "platform/imaging/views/ThumbnailGrid.h"
 #include "platform/shell/Trash.h"
@@ -708,5 +711,38 @@ TEST_F(FileCommands, PastingIntoAnAlbumGivesTheAlbumAndMakesTheRowOfAPictureWith
     EXPECT_EQ(runner->runs, 0);
     openAlbum(album);
     EXPECT_EQ(shownNames(), (QStringList { "a.jpg", "b.jpg" }));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+TEST_F(FileCommands, InThe3DViewRenameAndDeleteKeepTheListAndTheThumbnailCacheInStep)
+{
+    settings.ConfirmDelete = false;
+    const QString folder = makeFolder(QStringLiteral("scene"), { "a.jpg", "b.jpg" });
+    open(folder);
+    QSignalSpy loaded(&browsing->Thumbs(), &vimbrel::workers::Thumbnails::ThumbnailLoaded);
+    views->Show3DView();
+    TCash &cash = browsing->Thumbs().Cash();
+    while (!cash.HasFile(folder + "a.jpg") || !cash.HasFile(folder + "b.jpg")) {
+        ASSERT_TRUE(loaded.wait(20000));
+    }
+    const auto selectRow = [this](const QString &path) {
+        list->selectionModel()->clearSelection();
+        list->selectionModel()->select(list->model()->index(state->ShownFiles().IndexOf(path), 0),
+            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+
+    selectRow(folder + "a.jpg");
+    prompts->names = QStringList { "c" };
+    operations->aFileRenameExecute();
+    EXPECT_TRUE(cash.HasFile(folder + "c.jpg"));
+    EXPECT_FALSE(cash.HasFile(folder + "a.jpg"));
+    EXPECT_EQ(list->model()->index(state->ShownFiles().IndexOf(folder + "c.jpg"), 0).data().toString(), "c.jpg");
+
+    selectRow(folder + "b.jpg");
+    operations->DeleteFiles();
+    EXPECT_FALSE(cash.HasFile(folder + "b.jpg"));
+    EXPECT_EQ(shownNames(), QStringList { "c.jpg" });
+    EXPECT_EQ(views->ListModel()->ItemCount(), state->ShownFiles().Count());
+    EXPECT_EQ(filesIn(folder), QStringList { "c.jpg" });
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
