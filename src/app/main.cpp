@@ -4,11 +4,13 @@
 #include "core/Helpers.h"
 #include "dialogs/CopyForm.h"
 #include "dialogs/CopyMoveTo.h"
+#include "dialogs/CopyWindows.h"
 #include "dialogs/ExternalProg.h"
 #include "mainwindow/ExternalEditors.h"
 #include "dialogs/MyMessageForm.h"
 #include "dialogs/ShowProgress.h"
 #include "mainwindow/DarkMain.h"
+#include "mainwindow/FileOperations.h"
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/Splash.h"
 #include "platform/registry/Registry.h"
@@ -74,7 +76,14 @@ int main(int argc, char **argv)
     factories.forms[QStringLiteral("TfrmCopyMoveTo")]
         = [mainWindow](EntryContext &context) -> std::unique_ptr<QObject> {
         TfrmDark *dark = mainWindow(context);
-        return dark ? std::make_unique<TfrmCopyMoveTo>(dark->FolderHistory(), dark) : nullptr;
+        if (!dark) {
+            return nullptr;
+        }
+        auto destination = std::make_unique<TfrmCopyMoveTo>(dark->FolderHistory(), dark);
+        // The file commands copy and move through both copy windows.
+        dark->FileOperations().SetCopyRunner(std::make_unique<TCopyWindows>(
+            qobject_cast<TdrkCopyForm *>(context.forms.value(QStringLiteral("TdrkCopyForm"))), destination.get()));
+        return destination;
     };
     // The list window holds its own edit window.
     factories.forms[QStringLiteral("TfrmExternalProg")]

@@ -134,5 +134,15 @@ void SaveFileRecord(TImageFileInfo *info);
 // PeopleModified.
 void SavePeopleOnImage(TImageFileInfo *info);
 
+// A file's row takes a new name (by ID).
+void RenameFileRow(std::int32_t id, const QString &fileName);
+// Deletes a file's row with its people tags, in one transaction: the row of id when id is above 0, else every row
+// of the name in the folder.
+void DeleteFileRows(std::int32_t id, const QString &fileName, std::int32_t catalogId);
+// A moved file's row follows the file, in one transaction: the rows of the destination name in the destination
+// folder (a file that was overwritten) go with their tags, and the source's rows take the destination's folder,
+// name and type. Returns the number of rows moved (0 when the source had none).
+int MoveFileRow(const QString &fileName, std::int32_t fromCatalogId, const QString &newName, std::int32_t toCatalogId);
+
 // Empties PeopleList and CatalogPathCache, for opening another catalogue in the same process.
 void ClearCatalogueState();

@@ -9,6 +9,9 @@
 #include "core/Language.h"
 #include "mainwindow/ExternalEditors.h"
 #include "mainwindow/FileNameEdit.h"
+#include "mainwindow/FileOperations.h"
+#include "mainwindow/ImageBoard.h"
+#include "mainwindow/ProgramClipboard.h"
 #include "mainwindow/WallpaperCommands.h"
 #include "mainwindow/metadata/MetadataEditors.h"
 #include "mainwindow/SelectBase.h"
@@ -597,6 +600,10 @@ void TfrmDark::BuildRightPanel()
     pcFileInfo->addTab(tsIPTC, QStringLiteral("IPTC"));
 
     tsImageBoard = makeHost(nullptr, "tsImageBoard");
+    tbImageBoard = new QToolBar(tsImageBoard);
+    tbImageBoard->setObjectName(QStringLiteral("tbImageBoard"));
+    tbImageBoard->setIconSize(QSize(16, 16));
+    tsImageBoard->layout()->addWidget(tbImageBoard);
     lvImageBoard = new QTreeWidget(tsImageBoard);
     lvImageBoard->setObjectName(QStringLiteral("lvImageBoard"));
     lvImageBoard->setRootIsDecorated(false);
@@ -1358,6 +1365,11 @@ void TfrmDark::ApplyLanguage()
     if (m_wallpaper) {
         m_wallpaper->ApplyLanguage();
     }
+    if (m_fileOperations) {
+        m_fileOperations->ApplyLanguage();
+        m_imageBoard->ApplyLanguage();
+        m_clipboard->ApplyLanguage();
+    }
     aHelpContents->setText(caption(583, "Contents"));
     pcFileInfo->setTabText(0, caption(623, "Summary"));
     pcFileInfo->setTabText(1, caption(624, "EXIF"));
@@ -1468,6 +1480,25 @@ void TfrmDark::InitThumbView()
         [this](bool value) { m_settings.AutoSaveEXIF = value; });
     connect(m_metadata.get(), &vimbrel::metadata::TMetadataEditors::AutoSaveIptcChanged, this,
         [this](bool value) { m_settings.AutoSaveIPTC = value; });
+    m_fileOperations = std::make_unique<TFileOperations>(*Browsing, m_settings, this);
+    m_imageBoard = std::make_unique<TImageBoard>(*m_fileOperations, lvImageBoard);
+    m_clipboard = std::make_unique<TProgramClipboard>(*m_fileOperations);
+    connect(m_fileOperations.get(), &TFileOperations::ErrorOccurred, this, showError);
+    connect(m_imageBoard.get(), &TImageBoard::ErrorOccurred, this, showError);
+    connect(m_clipboard.get(), &TProgramClipboard::ErrorOccurred, this, showError);
+    connect(m_fileOperations.get(), &TFileOperations::FileRenamed, this, [this](const QString &, const QString &path) {
+        if (Browsing->Views().SelectedFiles().size() == 1) {
+            edFileName->setText(QFileInfo(path).fileName());
+        }
+    });
+    tbImageBoard->addActions(m_imageBoard->ToolActions());
+    editMenu->insertActions(openWithMenu->menuAction(),
+        { m_clipboard->aCutToCB, m_clipboard->aCopyToCB, m_clipboard->aPasteFromCB, m_imageBoard->aCopyToIB,
+            m_imageBoard->aPasteFromIB, m_fileOperations->aFileDelete, m_fileOperations->aFileRename,
+            m_fileOperations->aCopyToFolder, m_fileOperations->aMoveToFolder });
+    editMenu->insertSeparator(openWithMenu->menuAction());
+    // The grid hands its Delete and F2 to the commands; the detail list asks for them itself.
+    views.Grid()->addActions({ m_fileOperations->aFileDelete, m_fileOperations->aFileRename });
     connect(aAddProgs, &QAction::triggered, m_externalEditors.get(), &TExternalEditors::aAddProgsExecute);
     connect(aExplorerHere, &QAction::triggered, m_externalEditors.get(), &TExternalEditors::aExplorerHereExecute);
     connect(&State(), &TBrowsingState::ErrorOccurred, this, showError);

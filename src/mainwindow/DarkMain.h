@@ -48,6 +48,9 @@ class TMetadataEditors;
 namespace vimbrel::controls {
 class TStarView;
 }
+class TFileOperations;
+class TImageBoard;
+class TProgramClipboard;
 namespace vimbrel::shell {
 class MessageReceiver;
 class ProgramLauncher;
@@ -99,6 +102,12 @@ public:
     TWallpaperCommands &Wallpaper() const { return *m_wallpaper; }
     // The EXIF and IPTC editors of the File Info panel.
     vimbrel::metadata::TMetadataEditors &MetadataEditors() const { return *m_metadata; }
+
+    // Rename, delete, copy and move of pictures; the ImageBoard; the program's clipboard. Made with the browsing
+    // part.
+    TFileOperations &FileOperations() const { return *m_fileOperations; }
+    TImageBoard &ImageBoard() const { return *m_imageBoard; }
+    TProgramClipboard &Clipboard() const { return *m_clipboard; }
 
     // The settings as read at creation; the options and the window's commands change them in memory.
     vimbrel::mainwindow::MainSettings &Settings() { return m_settings; }
@@ -294,6 +303,7 @@ public:
     QLabel *lblDimensions;
     QLabel *lblDateTime;
     QLabel *lblFileSize;
+    QToolBar *tbImageBoard;
     QTreeWidget *lvImageBoard;
     QCheckBox *cbUseFilter;
     QWidget *fbFilter; // the filter frames go here (their layout)
@@ -367,6 +377,9 @@ private:
     std::unique_ptr<TExternalEditors> m_externalEditors;
     std::unique_ptr<TWallpaperCommands> m_wallpaper;
     std::unique_ptr<vimbrel::metadata::TMetadataEditors> m_metadata;
+    std::unique_ptr<TFileOperations> m_fileOperations;
+    std::unique_ptr<TImageBoard> m_imageBoard;
+    std::unique_ptr<TProgramClipboard> m_clipboard;
     QString m_commandLineArgument;
     vimbrel::mainwindow::MainSettings m_settings;
     bool m_startupStopped = false;

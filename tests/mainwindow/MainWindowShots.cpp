@@ -1,8 +1,17 @@
 // Development tool: starts the splash, the database-selection window and the main window as the program does on a
-// fresh first start and saves a picture of each into the folder given, for looking at the layout.
+// fresh first start and saves a picture of each into the folder given, for looking at the layout; then a folder of
+// pictures on the ImageBoard and the deletion question.
 // Run it with HOME pointed at an empty folder: it creates a catalogue from the template beside it. A picture named
 // after the folder fills the EXIF and IPTC pages, which are saved too.
+#include "catalogue/BaseUnit.h"
+#include "core/Helpers.h"
+#include "mainwindow/Confirm.h"
 #include "mainwindow/DarkMain.h"
+#include "mainwindow/ImageBoard.h"
+#include "mainwindow/browse/BrowseViews.h"
+#include "mainwindow/browse/Browsing.h"
+#include "mainwindow/browse/FolderSource.h"
+#include "platform/imaging/views/ThumbnailGrid.h"
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/metadata/MetadataEditors.h"
 #include "mainwindow/Splash.h"
@@ -10,7 +19,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QImage>
+#include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
 #include <QTimer>
 
 #include <cstdio>
@@ -67,6 +80,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no catalogue: start-up stopped\n");
         return 1;
     }
+    // The catalogue, which reading a folder needs.
+    const auto module = OpenCatalogueAtStart(&selectBase, DatabaseFile, "SYSDBA", "masterkey");
     splash.hide();
     dark->show();
     QTimer::singleShot(800, dark.get(), [&] {
@@ -75,16 +90,50 @@ int main(int argc, char **argv)
         dark->aShowFileInfo->trigger();
         QTimer::singleShot(500, dark.get(), [&] {
             save(dark.get(), out + "/main-3d.png");
-            // With a picture named: its EXIF and IPTC pages.
-            if (argc > 2) {
-                dark->MetadataEditors().FillMetadataEditors(QString::fromLocal8Bit(argv[2]));
-                dark->pcFileInfo->setCurrentWidget(dark->tsEXIF);
-                save(dark.get(), out + "/exif.png");
-                dark->pcFileInfo->setCurrentWidget(dark->tsIPTC);
-                save(dark.get(), out + "/iptc.png");
+            // A folder of pictures, all sent to the ImageBoard, one of them unticked afterwards.
+            const QString folder = QDir::homePath() + "/Pictures/Holiday 2009/";
+            QDir().mkpath(folder);
+            const QStringList names { "beach.jpg", "harbour at dusk.jpg", "IMG_0042.JPG", "lighthouse.png",
+                "market.jpg", "sunset over the bay with a long name.jpg" };
+            for (int i = 0; i < names.size(); ++i) {
+                QImage picture(320, 240, QImage::Format_RGB32);
+                picture.fill(QColor::fromHsv(i * 55 % 360, 160, 200));
+                QPainter(&picture).fillRect(40 + i * 20, 60, 120, 90, QColor::fromHsv(i * 55 % 360, 200, 90));
+                picture.save(folder + names[i]);
             }
-            dark->close();
-            app.quit();
+            dark->titleButtonsItems0Click();
+            dark->Browsing->Folders().SetFolderTreePath(folder);
+            QTimer::singleShot(1500, dark.get(), [&] {
+                dark->Browsing->Views().Grid()->selectAll();
+                dark->ImageBoard().CopyToImageBoard();
+                dark->lvImageBoard->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
+                dark->lvImageBoard->topLevelItem(1)->setSelected(true);
+                dark->ShowRightPage(1);
+                QTimer::singleShot(500, dark.get(), [&] {
+                    save(dark.get(), out + "/imageboard.png");
+                    save(dark->pnlRight, out + "/imageboard-panel.png");
+                    auto *confirm = new TfrmConfirm(dark.get());
+                    confirm->rbDelOnly->setText("Remove selected file(s) from ImageBoard only");
+                    confirm->show();
+                    QTimer::singleShot(300, dark.get(), [&, confirm] {
+                        save(confirm, out + "/confirm.png");
+                        confirm->close();
+                        // With a picture named: its EXIF and IPTC pages.
+                        if (argc > 2) {
+                            dark->MetadataEditors().FillMetadataEditors(QString::fromLocal8Bit(argv[2]));
+                            dark->pcFileInfo->setTabVisible(1, true);
+                            dark->pcFileInfo->setTabVisible(2, true);
+                            dark->ShowRightPage(0);
+                            dark->pcFileInfo->setCurrentWidget(dark->tsEXIF);
+                            save(dark.get(), out + "/exif.png");
+                            dark->pcFileInfo->setCurrentWidget(dark->tsIPTC);
+                            save(dark.get(), out + "/iptc.png");
+                        }
+                        dark->close();
+                        app.quit();
+                    });
+                });
+            });
         });
     });
     app.exec();

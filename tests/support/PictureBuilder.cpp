@@ -336,7 +336,7 @@ bool writeLinearDng(const QString &path, int width, int height)
     return true;
 }
 
-QByteArray readFile(const QString &path)
+QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

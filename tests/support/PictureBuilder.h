@@ -62,7 +62,7 @@ QByteArray writeFaxTiff(const QString &path, const QImage &page, QByteArray *str
 bool writeLinearDng(const QString &path, int width, int height);
 
 // A file's bytes; empty when it cannot be read.
-QByteArray readFile(const QString &path);
+QByteArray fileBytes(const QString &path);
 // The bytes from a JPEG's first start-of-scan marker to its end: the entropy-coded picture.
 QByteArray jpegScanData(const QByteArray &jpeg);
 

@@ -85,6 +85,11 @@ public:
     // after a removed one takes over its row spacing, so the 3D row closes smoothly.
     void RemoveFiles(const QStringList &names, bool closeRow);
 
+    // Records were added to SourceFiles: it is sorted by the current context's mode and ShownFiles is made again
+    // from it through the filter (while UseFilter is set); the gap list is emptied. The views are refilled by the
+    // caller.
+    void RebuildShownFiles();
+
     // Stops the running worker, gives `worker` the snapshot of the sort and filter settings and this state as its
     // target, and starts it. Its result arrives once: ListArrived or ListFailed, then ReportHandled.
     void StartWorker(std::unique_ptr<vimbrel::workers::ListWorker> worker);

@@ -205,7 +205,7 @@ TEST(MetadataEditors, SavingOneExifFieldChangesOnlyThatTagAndNoPictureByte)
     const QString path = taggedJpeg(test::makeTempFolder());
     const QStringList tagsBefore = exivTags(path);
     ASSERT_FALSE(tagsBefore.isEmpty());
-    const QByteArray scanBefore = test::jpegScanData(test::readFile(path));
+    const QByteArray scanBefore = test::jpegScanData(test::fileBytes(path));
     pages.editors->FillMetadataEditors(path);
 
     typeText(pages.editors->EXIFEditor(), kArtist, QStringLiteral("Björn"));
@@ -231,7 +231,7 @@ TEST(MetadataEditors, SavingOneExifFieldChangesOnlyThatTagAndNoPictureByte)
     EXPECT_TRUE(changed[0].startsWith(QStringLiteral("Exif.Image.Artist"))) << changed[0].toStdString();
     EXPECT_TRUE(changed[0].endsWith(QStringLiteral("Björn"))) << changed[0].toStdString();
     EXPECT_EQ(tagsAfter.size(), tagsBefore.size());
-    EXPECT_EQ(test::jpegScanData(test::readFile(path)), scanBefore);
+    EXPECT_EQ(test::jpegScanData(test::fileBytes(path)), scanBefore);
 
     // Nothing pending: the command writes nothing.
     pages.editors->aSaveEXIFExecute();
@@ -291,10 +291,10 @@ TEST(MetadataEditors, OtherFormatsAreNotEditableAndSaveNothing)
     ASSERT_TRUE(test::writePng(png, test::testPattern(32, 32)));
     pages.editors->FillMetadataEditors(png);
     EXPECT_FALSE(pages.editors->MetadataEditable());
-    const QByteArray before = test::readFile(png);
+    const QByteArray before = test::fileBytes(png);
     pages.editors->aSaveEXIFExecute();
     pages.editors->aSaveIPTCExecute();
-    EXPECT_EQ(test::readFile(png), before);
+    EXPECT_EQ(test::fileBytes(png), before);
 }
 
 TEST(MetadataEditors, AnUnreadableDateShowsEmptyAndLeavesNoValueOfTheFileBefore)
@@ -339,7 +339,7 @@ TEST(MetadataEditors, PendingChangesAreSavedAutomaticallyOrAfterYesAndDroppedAft
         Pages pages(c.autoSave);
         pages.answer.yes = c.yes;
         const QString path = taggedJpeg(folder, QStringLiteral("pending%1.jpg").arg(n++));
-        const QByteArray before = test::readFile(path);
+        const QByteArray before = test::fileBytes(path);
         pages.editors->FillMetadataEditors(path);
         typeText(pages.editors->EXIFEditor(), kArtist, QStringLiteral("Other"));
         typeText(pages.editors->IPTCEditor(), kCaption, QStringLiteral("Other"));
@@ -351,7 +351,7 @@ TEST(MetadataEditors, PendingChangesAreSavedAutomaticallyOrAfterYesAndDroppedAft
         }
         EXPECT_FALSE(pages.editors->ExifChanged());
         EXPECT_FALSE(pages.editors->IptcChanged());
-        EXPECT_EQ(test::readFile(path) != before, c.written);
+        EXPECT_EQ(test::fileBytes(path) != before, c.written);
         Metadata data;
         ASSERT_TRUE(data.read(path));
         EXPECT_EQ(data.exifText("Exif.Image.Artist"), c.written ? "Other" : "Ann");
@@ -363,7 +363,7 @@ TEST(MetadataEditors, AWriteThatCannotBeDoneLeavesTheFileAndSaysWhy)
     Pages pages;
     const QString folder = test::makeTempFolder();
     const QString path = taggedJpeg(folder);
-    const QByteArray before = test::readFile(path);
+    const QByteArray before = test::fileBytes(path);
     // A read-only folder: the copy cannot be made beside the file. Root writes anywhere, so the save runs in a
     // child that gives root up.
     pages.editors->FillMetadataEditors(path);
@@ -383,7 +383,7 @@ TEST(MetadataEditors, AWriteThatCannotBeDoneLeavesTheFileAndSaysWhy)
     ::chmod(home.constData(), 0700);
     ::chmod(QFile::encodeName(folder).constData(), 0755);
     EXPECT_EQ(readOnly, test::ChildResult::True);
-    EXPECT_EQ(test::readFile(path), before);
+    EXPECT_EQ(test::fileBytes(path), before);
 
     // A full disk: the copy cannot be written whole.
     pages.editors->FillMetadataEditors(path);
@@ -394,7 +394,7 @@ TEST(MetadataEditors, AWriteThatCannotBeDoneLeavesTheFileAndSaysWhy)
         return childErrors.count() == 1;
     });
     EXPECT_EQ(result, test::ChildResult::True);
-    EXPECT_EQ(test::readFile(path), before);
+    EXPECT_EQ(test::fileBytes(path), before);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList("photo.jpg"));
 }
 
@@ -425,6 +425,6 @@ TEST(MetadataEditors, IptcIntoAMultiPageTiffKeepsItsPages)
     EXPECT_EQ(data.iptc().constFirst().value, "Two pages");
     const QStringList after = pagesOf(path, QStringLiteral("after-"));
     ASSERT_EQ(after.size(), 2);
-    EXPECT_EQ(test::readFile(folder + u'/' + after[1]), test::readFile(folder + u'/' + before[1]));
+    EXPECT_EQ(test::fileBytes(folder + u'/' + after[1]), test::fileBytes(folder + u'/' + before[1]));
     EXPECT_EQ(imaging::load(path), firstPage);
 }

@@ -65,7 +65,7 @@ TEST(ImagingMetadata, WritesExifAndIptcIntoAJpegWithoutTouchingThePicture)
     const QString folder = test::makeTempFolder();
     const QString path = folder + "/edit.jpg";
     ASSERT_TRUE(test::writeJpeg(path, taggedJpeg()));
-    const QByteArray before = test::readFile(path);
+    const QByteArray before = test::fileBytes(path);
     const QImage pixelsBefore = imaging::load(path);
 
     Metadata metadata;
@@ -92,7 +92,7 @@ TEST(ImagingMetadata, WritesExifAndIptcIntoAJpegWithoutTouchingThePicture)
     ASSERT_TRUE(metadata.setIptc(iptc, &error)) << error.toStdString();
     ASSERT_TRUE(metadata.write(path, &error)) << error.toStdString();
 
-    const QByteArray after = test::readFile(path);
+    const QByteArray after = test::fileBytes(path);
     EXPECT_NE(after, before);
     EXPECT_EQ(test::jpegScanData(after), test::jpegScanData(before));
     EXPECT_FALSE(test::jpegScanData(after).isEmpty());
@@ -178,11 +178,11 @@ TEST(ImagingMetadata, RefusesBadValuesAndLeavesFilesItCannotWrite)
 
     const QString png = folder + "/a.png";
     ASSERT_TRUE(test::writePng(png, test::testPattern(8, 8)));
-    const QByteArray pngBytes = test::readFile(png);
+    const QByteArray pngBytes = test::fileBytes(png);
     ASSERT_TRUE(metadata.read(png, &error)) << error.toStdString();
     ASSERT_TRUE(metadata.setExifText("Exif.Image.Artist", "x"));
     EXPECT_FALSE(metadata.write(png, &error));
-    EXPECT_EQ(test::readFile(png), pngBytes);
+    EXPECT_EQ(test::fileBytes(png), pngBytes);
 
     const QString broken = folder + "/broken.jpg";
     ASSERT_TRUE(test::writeFile(broken, "\xff\xd8\xff\xe1\xff\xff" + QByteArray(40, 'x')));
@@ -199,7 +199,7 @@ TEST(ImagingMetadata, AWriteThatDoesNotFitLeavesTheOriginalAndNamesTheCause)
     const QString folder = test::makeTempFolder();
     const QString path = folder + "/a.jpg";
     ASSERT_TRUE(test::writeJpeg(path, taggedJpeg()));
-    const QByteArray before = test::readFile(path);
+    const QByteArray before = test::fileBytes(path);
     Metadata metadata;
     QString error;
     ASSERT_TRUE(metadata.read(path, &error)) << error.toStdString();
@@ -217,7 +217,7 @@ TEST(ImagingMetadata, AWriteThatDoesNotFitLeavesTheOriginalAndNamesTheCause)
 
     EXPECT_FALSE(written);
     EXPECT_TRUE(error.contains(QLatin1String("File too large"))) << error.toStdString();
-    EXPECT_EQ(test::readFile(path), before);
+    EXPECT_EQ(test::fileBytes(path), before);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({ "a.jpg" }));
 }
 
