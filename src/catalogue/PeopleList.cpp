@@ -50,8 +50,10 @@ void LoadPeopleList()
     q.setSql(QStringLiteral("SELECT ID, FIRSTNAME, LASTNAME FROM PEOPLE"));
     q.open();
     while (!q.eof()) {
-        PeopleList.Add(
-            (q.field(1).asString() + QLatin1Char(' ') + q.field(2).asString()).toUpper(), q.field(0).asInteger());
+        // No trailing blank for an empty last name: typed names are trimmed, and must find the entry.
+        const QString lastName = q.field(2).asString();
+        const QString name = lastName.isEmpty() ? q.field(1).asString() : q.field(1).asString() + u' ' + lastName;
+        PeopleList.Add(name.toUpper(), q.field(0).asInteger());
         q.next();
     }
     q.close();

@@ -32,7 +32,8 @@ private:
 
 extern TPeopleList PeopleList;
 
-// Appends one entry per PEOPLE row: FIRSTNAME, a blank and LASTNAME, upper case. Takes DatabaseLock.
+// Appends one entry per PEOPLE row: FIRSTNAME, a blank and LASTNAME (FIRSTNAME alone when LASTNAME is empty),
+// upper case. Takes DatabaseLock.
 void LoadPeopleList();
 
 // The lengths of PEOPLE.FIRSTNAME and PEOPLE.LASTNAME, in characters.

@@ -40,6 +40,7 @@ class TAlbumTree;
 class TAlbumTreeWidget;
 class TExternalEditors;
 class TWallpaperCommands;
+class TPeopleTags;
 namespace vimbrel::shell {
 class MessageReceiver;
 class ProgramLauncher;
@@ -85,6 +86,9 @@ public:
     TExternalEditors &ExternalEditors() const { return *m_externalEditors; }
     // The "Set Wallpaper" commands; made with the browsing part.
     TWallpaperCommands &Wallpaper() const { return *m_wallpaper; }
+    // The people of the selected pictures: their chips, the "Tag people" command and the people trees; made with
+    // the browsing part.
+    TPeopleTags &People() const { return *m_people; }
 
     // The settings as read at creation; the options and the window's commands change them in memory.
     vimbrel::mainwindow::MainSettings &Settings() { return m_settings; }
@@ -277,7 +281,7 @@ public:
     QLineEdit *edCatalog;
     QComboBox *cbCategory;
     QToolButton *btnAddCategory;
-    QWidget *miPeopleTags; // the people chips' place
+    QWidget *miPeopleTags; // the people chips, made by the people part
     QToolButton *btnTagPeople;
     QLabel *lblDimensions;
     QLabel *lblDateTime;
@@ -352,6 +356,7 @@ private:
     std::unique_ptr<vimbrel::shell::ProgramLauncher> m_launcher;
     std::unique_ptr<TExternalEditors> m_externalEditors;
     std::unique_ptr<TWallpaperCommands> m_wallpaper;
+    std::unique_ptr<TPeopleTags> m_people;
     QString m_commandLineArgument;
     vimbrel::mainwindow::MainSettings m_settings;
     bool m_startupStopped = false;

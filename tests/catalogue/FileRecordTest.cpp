@@ -142,7 +142,7 @@ TEST_F(FileRecordTest, PeopleAddedAndListedAfterARestart)
     m_catalogue.open();
     LoadPeopleList();
     ASSERT_EQ(PeopleList.Count(), 3);
-    EXPECT_EQ(PeopleList.Strings(0), QStringLiteral("ANN "));
+    EXPECT_EQ(PeopleList.Strings(0), QStringLiteral("ANN"));
     EXPECT_EQ(PeopleList.Strings(1), QStringLiteral("BOB VAN DER BERG"));
     EXPECT_EQ(PeopleList.IndexOf(QStringLiteral("Bob van der Berg")), 1);
 }
