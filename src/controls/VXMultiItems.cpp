@@ -273,7 +273,15 @@ bool TVXMultiItems::Layout()
         if (needed != client.height()) {
             needed = std::max(needed, m_minHeight);
             if (needed != client.height()) {
-                setFixedHeight(needed + height() - client.height());
+                // Both limits are set before the resize arrives, so its handlers see the final height limits.
+                const int total = needed + height() - client.height();
+                if (total > height()) {
+                    setMaximumHeight(total);
+                    setMinimumHeight(total);
+                } else {
+                    setMinimumHeight(total);
+                    setMaximumHeight(total);
+                }
                 return false;
             }
         }

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -111,7 +112,6 @@ void TfrmPeopleTagEditor::ApplyLanguage()
 void TfrmPeopleTagEditor::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    m_refusals.clear();
     miPeople->StartEdit();
 }
 
@@ -122,40 +122,56 @@ void TfrmPeopleTagEditor::miPeopleAddNewItem(QObject *, const QString &caption, 
         return;
     }
     const int known = PeopleList.IndexOf(caption);
-    if (known >= 0) {
-        newVal = known;
-        return;
-    }
-    const TPersonNameFault fault = CheckPersonName(caption);
-    if (fault != TPersonNameFault::None) {
-        m_refusals.insert(caption, faultText(fault, caption));
-        newVal = kRefusedValue;
-        return;
-    }
-    try {
-        newVal = AddPerson(caption);
-    } catch (...) {
-        m_refusals.insert(caption, refusal(kNotStored, caption, 0, ExceptionText(std::current_exception())));
-        newVal = kRefusedValue;
-        return;
-    }
-    emit PersonAdded(newVal);
+    newVal = known >= 0 ? known : kNewPersonValue;
 }
 
 void TfrmPeopleTagEditor::btnOKClick()
 {
     miPeople->ApplyEdit();
+    // Every name is checked before any is stored, so a refusal stores nothing.
     QStringList problems;
     for (int i = 0; i < miPeople->ItemCount(); ++i) {
-        if (miPeople->GetItemValue(i) == kRefusedValue) {
+        if (miPeople->GetItemValue(i) == kNewPersonValue) {
             const QString caption = miPeople->GetItemCaption(i);
-            problems.append(m_refusals.value(caption, caption));
+            const TPersonNameFault fault = CheckPersonName(caption);
+            if (fault != TPersonNameFault::None) {
+                problems.append(faultText(fault, caption));
+            }
         }
     }
-    if (problems.isEmpty()) {
-        accept();
+    struct Chip {
+        QString caption;
+        int value;
+    };
+    std::vector<Chip> chips;
+    std::vector<int> added;
+    for (int i = 0; i < miPeople->ItemCount() && problems.isEmpty(); ++i) {
+        Chip chip { miPeople->GetItemCaption(i), miPeople->GetItemValue(i) };
+        if (chip.value == kNewPersonValue) {
+            // The same name may have been stored for an earlier chip of another letter case.
+            chip.value = PeopleList.IndexOf(chip.caption);
+            if (chip.value < 0) {
+                try {
+                    chip.value = AddPerson(chip.caption);
+                    added.push_back(chip.value);
+                } catch (...) {
+                    problems.append(refusal(kNotStored, chip.caption, 0, ExceptionText(std::current_exception())));
+                }
+            }
+        }
+        chips.push_back(chip);
+    }
+    for (int person : added) {
+        emit PersonAdded(person);
+    }
+    if (!problems.isEmpty()) {
+        vimbrel::skin::showMessage(this, QMessageBox::Warning, problems.join(QLatin1Char('\n')));
+        miPeople->StartEdit();
         return;
     }
-    vimbrel::skin::showMessage(this, QMessageBox::Warning, problems.join(QLatin1Char('\n')));
-    miPeople->StartEdit();
+    miPeople->ClearItems();
+    for (const Chip &chip : chips) {
+        miPeople->AddItem(chip.caption, chip.value);
+    }
+    accept();
 }

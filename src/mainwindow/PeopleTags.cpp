@@ -124,6 +124,8 @@ TPeopleTags::TPeopleTags(TBrowsingState &state, TBrowseViews &views, QWidget *wi
     m_chips->setObjectName(QStringLiteral("miPeopleTags"));
     m_chips->SetAutoSize(true);
     m_chips->SetMinHeight(26);
+    // One empty row until the first layout fits the chips.
+    m_chips->setFixedHeight(26 + 2 * m_chips->frameWidth());
     connect(aTagPeople, &QAction::triggered, this, &TPeopleTags::aTagPeopleExecute);
     connect(m_chips, &TVXMultiItems::OnBeforeEdit, this, &TPeopleTags::miPeopleTagsBeforeEdit, Qt::DirectConnection);
     connect(m_chips, &TVXMultiItems::OnDeleteItem, this, &TPeopleTags::miPeopleTagsDeleteItem, Qt::DirectConnection);

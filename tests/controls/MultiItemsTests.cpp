@@ -274,6 +274,10 @@ TEST(MultiItems, AutoSizeFitsTheRowsAndAWideChipOverflowsAlone)
         items.resize(160, 40);
         items.SetAutoSize(true);
         items.SetMinHeight(c.minHeight);
+        // A host lays out what lies below on each resize: the height must be final by then.
+        std::vector<int> limitAtResize;
+        QObject::connect(&items, &TVXMultiItems::OnResize, &items,
+            [&items, &limitAtResize] { limitAtResize.push_back(items.maximumHeight()); });
         for (const QString &caption : c.captions) {
             items.AddItem(caption, 0);
         }
@@ -286,6 +290,8 @@ TEST(MultiItems, AutoSizeFitsTheRowsAndAWideChipOverflowsAlone)
                 TVXMultiItems::kItemHeight + TVXMultiItems::kMargin
                     + (c.rows - 1) * (TVXMultiItems::kItemHeight + TVXMultiItems::kRowGap) + TVXMultiItems::kMargin);
         EXPECT_EQ(items.contentsRect().height(), expected);
+        ASSERT_FALSE(limitAtResize.empty());
+        EXPECT_EQ(limitAtResize.back(), items.height());
         const int wideIndex = int(c.captions.indexOf(wide));
         if (wideIndex >= 0) {
             const TRect &b = items.ItemObject(wideIndex).Bounds;

@@ -308,7 +308,7 @@ TEST_F(PeopleTagsTest, ClickingAPersonFiltersTheListToThatPersonsPictures)
     EXPECT_EQ(dark->Browsing->Views().Grid()->count(), 4);
 }
 
-TEST_F(PeopleTagsTest, EditorStoresANewNameOnceAndRefusesNamesThePeopleTableCannotHold)
+TEST_F(PeopleTagsTest, EditorStoresNewNamesOnceOnOkAndRefusesNamesThePeopleTableCannotHold)
 {
     start();
     TfrmPeopleTagEditor &editor = dark->People().Editor();
@@ -318,27 +318,47 @@ TEST_F(PeopleTagsTest, EditorStoresANewNameOnceAndRefusesNamesThePeopleTableCann
         return QMessageBox::Ok;
     });
     QSignalSpy added(&editor, &TfrmPeopleTagEditor::PersonAdded);
-    editor.show();
-    ASSERT_FALSE(editor.miPeople->TextEditor()->isHidden()) << "typing starts at once";
+    const auto people = [this] { return catalogue.scalar(QStringLiteral("SELECT COUNT(*) FROM PEOPLE")); };
+    const auto type = [&editor](const QString &line) {
+        ASSERT_FALSE(editor.miPeople->TextEditor()->isHidden()) << "typing starts at once";
+        editor.miPeople->TextEditor()->setPlainText(line);
+    };
 
+    // Cancel stores nobody.
+    editor.show();
+    type(QStringLiteral("Newbie"));
+    editor.btnCancel->click();
+    EXPECT_EQ(people(), 0);
+
+    editor.miPeople->ClearItems();
+    editor.show();
     const QString tooLong = QString(41, QLatin1Char('x'));
-    editor.miPeople->TextEditor()->setPlainText(QStringLiteral("Zed, zed, Ann \U0001F600, ") + tooLong);
+    type(QStringLiteral("Zed, zed, Ann \U0001F600, ") + tooLong);
     editor.btnOK->click();
     EXPECT_NE(editor.result(), QDialog::Accepted);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("emoji")));
     EXPECT_TRUE(messages[0].contains(QStringLiteral("longer than 40 characters")));
-    EXPECT_FALSE(editor.miPeople->TextEditor()->isHidden()) << "reopened for correcting";
-    EXPECT_EQ(catalogue.scalar(QStringLiteral("SELECT COUNT(*) FROM PEOPLE")), 1);
+    EXPECT_EQ(people(), 0) << "a refusal stores nobody";
 
-    editor.miPeople->TextEditor()->setPlainText(QStringLiteral("ZED, Ann"));
+    type(QStringLiteral("ZED, Ann"));
     editor.btnOK->click();
     EXPECT_EQ(editor.result(), QDialog::Accepted);
     EXPECT_EQ(added.count(), 2);
     EXPECT_EQ(catalogue.scalar(QStringLiteral("SELECT COUNT(*) FROM PEOPLE WHERE FIRSTNAME = 'Zed'")), 1);
-    EXPECT_EQ(catalogue.scalar(QStringLiteral("SELECT COUNT(*) FROM PEOPLE")), 2);
+    EXPECT_EQ(people(), 2);
     ASSERT_EQ(editor.miPeople->ItemCount(), 2);
     EXPECT_EQ(editor.miPeople->GetItemCaption(0), QStringLiteral("Zed"));
+    EXPECT_EQ(editor.miPeople->GetItemValue(0), PeopleList.IndexOf(QStringLiteral("zed")));
+    EXPECT_EQ(editor.miPeople->GetItemValue(1), PeopleList.IndexOf(QStringLiteral("ann")));
+
+    // The same name in another letter case is the person stored.
+    editor.miPeople->ClearItems();
+    editor.show();
+    type(QStringLiteral("zED"));
+    editor.btnOK->click();
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+    EXPECT_EQ(people(), 2);
     EXPECT_EQ(editor.miPeople->GetItemValue(0), PeopleList.IndexOf(QStringLiteral("zed")));
     vimbrel::skin::setMessageAnswerer(nullptr);
 }
