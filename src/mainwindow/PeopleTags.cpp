@@ -317,7 +317,7 @@ void TPeopleTags::SetPeopleTrees(QTreeWidget *filterTree, QTreeWidget *searchTre
 
 void TPeopleTags::FillPeopleTrees()
 {
-    for (QTreeWidget *tree : { m_filterTree, m_searchTree }) {
+    for (QTreeWidget *tree : { m_filterTree.data(), m_searchTree.data() }) {
         if (!tree) {
             continue;
         }

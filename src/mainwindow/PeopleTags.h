@@ -2,13 +2,14 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTreeWidget>
 
 #include <vector>
 
 class QAction;
-class QTreeWidget;
 class QWidget;
 class TBrowseViews;
 class TBrowsingState;
@@ -98,7 +99,7 @@ private:
     TBrowseViews &m_views;
     vimbrel::controls::TVXMultiItems *m_chips;
     TfrmPeopleTagEditor *m_editor;
-    QTreeWidget *m_filterTree = nullptr;
-    QTreeWidget *m_searchTree = nullptr;
+    QPointer<QTreeWidget> m_filterTree;
+    QPointer<QTreeWidget> m_searchTree;
     int m_chipsHeight = -1;
 };

@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -279,6 +280,11 @@ TEST_F(PeopleTagsTest, ClickingAPersonFiltersTheListToThatPersonsPictures)
     start();
     record("a.jpg").People = { { ann, 0, 0, 0, 0 } };
     record("b.jpg").People = { { ben, 0, 0, 0, 0 }, { ann, 0, 0, 0, 0 } };
+    QTreeWidget filterTree;
+    QTreeWidget searchTree;
+    dark->People().SetPeopleTrees(&filterTree, &searchTree);
+    ASSERT_EQ(filterTree.topLevelItemCount(), 2);
+    EXPECT_EQ(searchTree.topLevelItem(ben)->text(0), QStringLiteral("BEN"));
     select({ "b.jpg" });
     ASSERT_EQ(captions(chips()), QStringList({ "BEN", "ANN" }));
     EXPECT_FALSE(dark->cbUseFilter->isChecked());
@@ -301,11 +307,18 @@ TEST_F(PeopleTagsTest, ClickingAPersonFiltersTheListToThatPersonsPictures)
     EXPECT_EQ(dark->Browsing->Views().Grid()->count(), 3);
     EXPECT_TRUE(dark->cbUseFilter->isChecked());
     EXPECT_EQ(dark->pcRight->currentIndex(), 2);
+    EXPECT_EQ(filterTree.topLevelItem(ann)->checkState(0), Qt::Checked);
+    EXPECT_EQ(filterTree.topLevelItem(ben)->checkState(0), Qt::Unchecked);
 
     // Filtering switched off shows every picture again.
     dark->cbUseFilter->setChecked(false);
     EXPECT_EQ(dark->State().ShownFiles().Count(), 4);
     EXPECT_EQ(dark->Browsing->Views().Grid()->count(), 4);
+
+    // A refill of the people trees forgets the chosen person.
+    dark->People().FillPeopleTrees();
+    EXPECT_EQ(filterTree.topLevelItem(ann)->checkState(0), Qt::Unchecked);
+    EXPECT_TRUE(dark->State().Filter().FilterPeopleIndexes.empty());
 }
 
 TEST_F(PeopleTagsTest, EditorStoresNewNamesOnceOnOkAndRefusesNamesThePeopleTableCannotHold)
