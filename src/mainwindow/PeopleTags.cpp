@@ -170,11 +170,16 @@ void TPeopleTags::ShowSelectionPeople()
     const std::vector<TImageFileInfo *> records = SelectedRecords();
     aTagPeople->setEnabled(!records.empty());
     const TCommonPeople common = CommonPeople({ records.begin(), records.end() });
+    ShowPeople(common.People, common.Mixed);
+}
+
+void TPeopleTags::ShowPeople(const std::vector<int> &people, bool mixed)
+{
     m_chips->ClearItems();
-    if (common.Mixed) {
+    if (mixed) {
         m_chips->AddItem(kMixedCaption, kMixedValue);
     }
-    for (int person : common.People) {
+    for (int person : people) {
         if (person >= 0 && person < PeopleList.Count()) {
             m_chips->AddItem(PeopleList.Strings(person), PeopleList.ID(person));
         }

@@ -71,6 +71,9 @@ public:
     // The chips follow the selection: "..." first when the selected pictures differ in people, then the people
     // tagged on all of them. Runs on every selection change of the views.
     void ShowSelectionPeople();
+    // The chips for these people (PeopleList indexes): "..." first when mixed, then each person's name with its
+    // PEOPLE id as value.
+    void ShowPeople(const std::vector<int> &people, bool mixed);
 
     // Opens the editor on the chips; on OK the chips are taken back and every selected picture is tagged after
     // them (only added to while "..." stays, else set to exactly those people in their order).
