@@ -3,6 +3,7 @@
 #include "catalogue/workers/FileFilter.h"
 #include "catalogue/workers/SortObject.h"
 #include "catalogue/workers/Thumbnails.h"
+#include "controls/VXMultiItems.h"
 #include "core/FileTypes.h"
 #include "core/Helpers.h"
 #include "core/HistoryList.h"
@@ -12,6 +13,7 @@
 #include "mainwindow/FileOperations.h"
 #include "mainwindow/ImageBoard.h"
 #include "mainwindow/ProgramClipboard.h"
+#include "mainwindow/PeopleTags.h"
 #include "mainwindow/WallpaperCommands.h"
 #include "mainwindow/metadata/MetadataEditors.h"
 #include "mainwindow/SelectBase.h"
@@ -661,9 +663,7 @@ void TfrmDark::BuildSummaryPage()
     cbCategory->setEnabled(false);
     btnAddCategory = makeToolButton(tsSummary, "btnAddCategory", QStyle::SP_FileDialogNewFolder);
     btnAddCategory->setEnabled(false);
-    miPeopleTags = new QWidget(tsSummary);
-    miPeopleTags->setObjectName(QStringLiteral("miPeopleTags"));
-    miPeopleTags->setFixedHeight(22);
+    miPeopleTags = nullptr;
     btnTagPeople = makeToolButton(tsSummary, "btnTagPeople", QStyle::SP_FileDialogInfoView);
     btnTagPeople->setEnabled(false);
     const auto value = [this](QLabel *&label, const char *name) {
@@ -677,6 +677,9 @@ void TfrmDark::BuildSummaryPage()
 
 void TfrmDark::LayoutSummaryPage()
 {
+    if (!miPeopleTags) {
+        return; // placed once the people part has made the chips
+    }
     // Offsets from top to top: each box 16 below its label; the next label 30 below a box, 25 below the rating
     // stars and 31 below the album box; the chips 16 below "People:"; "Dimensions:" 9 below the chips' bottom;
     // each value 16 below its caption; "File Date:" and "File Size:" 25 below the previous value. Our boxes are
@@ -844,6 +847,8 @@ void TfrmDark::showEvent(QShowEvent *event)
 
 void TfrmDark::FormShow()
 {
+    // Before any list is read: the readers map the stored tags to the people list.
+    m_people->RefreshPeopleLists();
     ApplyLanguageToAllForms();
     Browsing->TimeLine().FillTimeLine();
     m_albumTree->FillAlbumsTrees();
@@ -1362,6 +1367,9 @@ void TfrmDark::ApplyLanguage()
     openWithMenu->setTitle(caption(213, "Open With External Program"));
     aAddProgs->setText(caption(214, "Add/Remove Programs"));
     aExplorerHere->setText(caption(2623, "Open File Manager here"));
+    if (m_people) {
+        m_people->ApplyLanguage();
+    }
     if (m_wallpaper) {
         m_wallpaper->ApplyLanguage();
     }
@@ -1499,6 +1507,29 @@ void TfrmDark::InitThumbView()
     editMenu->insertSeparator(openWithMenu->menuAction());
     // The grid hands its Delete and F2 to the commands; the detail list asks for them itself.
     views.Grid()->addActions({ m_fileOperations->aFileDelete, m_fileOperations->aFileRename });
+    m_people = std::make_unique<TPeopleTags>(State(), views, this);
+    miPeopleTags = m_people->miPeopleTags();
+    miPeopleTags->setParent(tsSummary);
+    miPeopleTags->show();
+    m_people->aTagPeople->setIcon(btnTagPeople->icon());
+    btnTagPeople->setDefaultAction(m_people->aTagPeople);
+    connect(m_people.get(), &TPeopleTags::ChipsResized, this, &TfrmDark::LayoutSummaryPage);
+    connect(m_people.get(), &TPeopleTags::ErrorOccurred, this, showError);
+    // Filtering by a clicked person: the box goes on (and may be switched off again) and the Filters page shows.
+    connect(m_people.get(), &TPeopleTags::FilterByPersonRequested, this, [this] {
+        UseFilter = true;
+        cbUseFilter->setEnabled(true);
+        {
+            const QSignalBlocker blocker(cbUseFilter);
+            cbUseFilter->setChecked(true);
+        }
+        ShowRightPage(2);
+        Browsing->Views().RefilterFiles();
+    });
+    connect(cbUseFilter, &QCheckBox::toggled, this, [this](bool checked) {
+        UseFilter = checked;
+        Browsing->Views().RefilterFiles();
+    });
     connect(aAddProgs, &QAction::triggered, m_externalEditors.get(), &TExternalEditors::aAddProgsExecute);
     connect(aExplorerHere, &QAction::triggered, m_externalEditors.get(), &TExternalEditors::aExplorerHereExecute);
     connect(&State(), &TBrowsingState::ErrorOccurred, this, showError);

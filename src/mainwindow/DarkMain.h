@@ -51,6 +51,7 @@ class TStarView;
 class TFileOperations;
 class TImageBoard;
 class TProgramClipboard;
+class TPeopleTags;
 namespace vimbrel::shell {
 class MessageReceiver;
 class ProgramLauncher;
@@ -108,6 +109,9 @@ public:
     TFileOperations &FileOperations() const { return *m_fileOperations; }
     TImageBoard &ImageBoard() const { return *m_imageBoard; }
     TProgramClipboard &Clipboard() const { return *m_clipboard; }
+    // The people of the selected pictures: their chips, the "Tag people" command and the people trees; made with
+    // the browsing part.
+    TPeopleTags &People() const { return *m_people; }
 
     // The settings as read at creation; the options and the window's commands change them in memory.
     vimbrel::mainwindow::MainSettings &Settings() { return m_settings; }
@@ -298,7 +302,7 @@ public:
     QLineEdit *edCatalog;
     QComboBox *cbCategory;
     QToolButton *btnAddCategory;
-    QWidget *miPeopleTags; // the people chips' place
+    QWidget *miPeopleTags; // the people chips, made by the people part
     QToolButton *btnTagPeople;
     QLabel *lblDimensions;
     QLabel *lblDateTime;
@@ -380,6 +384,7 @@ private:
     std::unique_ptr<TFileOperations> m_fileOperations;
     std::unique_ptr<TImageBoard> m_imageBoard;
     std::unique_ptr<TProgramClipboard> m_clipboard;
+    std::unique_ptr<TPeopleTags> m_people;
     QString m_commandLineArgument;
     vimbrel::mainwindow::MainSettings m_settings;
     bool m_startupStopped = false;

@@ -3,6 +3,7 @@
 #include "catalogue/BaseFunc.h"
 #include "catalogue/ImageFileList.h"
 #include "catalogue/PeopleList.h"
+#include "mainwindow/PeopleTags.h"
 #include "controls/StarView.h"
 #include "core/ExceptionText.h"
 #include "core/Helpers.h"
@@ -100,6 +101,7 @@ TFileInfoValues TFileInfoSummary::Summarize(const TImageFileList &files, const Q
     bool sameAlbum = true;
     bool sameDate = true;
     bool sameSize = true;
+    std::vector<const TImageFileInfo *> counted;
     for (int index : indexes) {
         if (index < 0 || index >= files.Count()) {
             continue;
@@ -114,6 +116,7 @@ TFileInfoValues TFileInfoSummary::Summarize(const TImageFileList &files, const Q
             : QStringLiteral("...");
         ++values.Count;
         values.TotalSize += record->FileSize;
+        counted.push_back(record);
         values.FilePath = files.Strings(index);
         if (values.Count == 1) {
             values.FileName = record->FileName;
@@ -124,9 +127,6 @@ TFileInfoValues TFileInfoSummary::Summarize(const TImageFileList &files, const Q
             values.AlbumID = record->CategoryID;
             values.FileDate = record->FileDate;
             values.FileSize = record->FileSize;
-            for (const TPeopleOnImage &tag : record->People) {
-                values.People.push_back(tag.PeopleIndex);
-            }
             continue;
         }
         const auto blank = [](bool &same, bool differs, auto &field, auto empty) {
@@ -143,26 +143,10 @@ TFileInfoValues TFileInfoSummary::Summarize(const TImageFileList &files, const Q
         blank(sameAlbum, record->CategoryID != values.AlbumID, values.AlbumID, -1);
         blank(sameDate, record->FileDate != values.FileDate, values.FileDate, 0.0);
         blank(sameSize, record->FileSize != values.FileSize, values.FileSize, std::int64_t(0));
-        const auto tagged = [record](std::int32_t person) {
-            return std::any_of(record->People.begin(), record->People.end(),
-                [person](const TPeopleOnImage &tag) { return tag.PeopleIndex == person; });
-        };
-        const auto lacking = std::remove_if(
-            values.People.begin(), values.People.end(), [&](std::int32_t person) { return !tagged(person); });
-        if (lacking != values.People.end()) {
-            values.PeopleMixed = true;
-            values.People.erase(lacking, values.People.end());
-        }
-        // Also once nothing is shared: a file with people beside one without still makes the people mixed.
-        if (!values.PeopleMixed) {
-            for (const TPeopleOnImage &tag : record->People) {
-                if (std::find(values.People.begin(), values.People.end(), tag.PeopleIndex) == values.People.end()) {
-                    values.PeopleMixed = true;
-                    break;
-                }
-            }
-        }
     }
+    const TCommonPeople common = CommonPeople(counted);
+    values.People = common.People;
+    values.PeopleMixed = common.Mixed;
     if (values.Count == 0) {
         values.FilePath.clear();
     }
@@ -263,16 +247,6 @@ void TFileInfoSummary::show(const TFileInfoValues &values)
             ? QLocale::system().toString(vimbrel::db::toQDateTime(values.FileDate), QLocale::ShortFormat)
             : QStringLiteral("..."));
     m_widgets.FileSize->setText(values.FileSize != 0 ? FormatFileSize(values.FileSize) : QStringLiteral("..."));
-    std::vector<TPeopleChip> chips;
-    if (values.PeopleMixed) {
-        chips.push_back({ QStringLiteral("..."), -1 });
-    }
-    for (std::int32_t person : values.People) {
-        if (person >= 0 && person < PeopleList.Count()) {
-            chips.push_back({ PeopleList.Strings(person), PeopleList.ID(person) });
-        }
-    }
-    emit PeopleChipsChanged(chips);
     m_fillingFileInfo = false;
 }
 

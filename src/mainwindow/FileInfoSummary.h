@@ -47,10 +47,6 @@ struct TFileInfoValues {
 };
 
 // One chip of the people row: the person's name with the catalogue id, or "..." with -1 for people not shared.
-struct TPeopleChip {
-    QString Caption;
-    std::int32_t Value = 0;
-};
 
 // The File Info panel's widgets; the window lays them out and keeps them.
 struct TFileInfoWidgets {
@@ -120,8 +116,6 @@ signals:
     void MetadataLeaving();
     // One file is summarised: the metadata editors fill their pages for it and may hide them.
     void MetadataFileSelected(const QString &fileName, int format, bool editable);
-    // The people row's chips, for whoever draws them.
-    void PeopleChipsChanged(const std::vector<TPeopleChip> &chips);
     // A page command wants the File Info page of the right panel in view.
     void ShowFileInfoRequested();
     void ErrorOccurred(const QString &message);

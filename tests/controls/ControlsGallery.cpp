@@ -1,10 +1,11 @@
 // Renders the property grid with each in-place editor open with the date and time picker, the track bars,
-// spin bars and compass dials, and the grouped list of picture types, under the dark skin and without it, into
-// PNG files for looking at.
+// spin bars, compass dials and tag chips, and the grouped list of picture types, under the dark skin and without
+// it, into PNG files for looking at.
 // Usage: vimbrel_controls_gallery <output folder>
 #include "controls/Compass.h"
 #include "controls/PropertyRows.h"
 #include "controls/SpinBar.h"
+#include "controls/VXMultiItems.h"
 #include "controls/VXPropertyEditor.h"
 #include "controls/aceListView.h"
 #include "controls/exDateTimePicker.h"
@@ -294,6 +295,41 @@ QImage listPage(TViewStyle style, bool dragging = false)
     return window.grab().toImage();
 }
 
+// Tag chips wrapping into rows, one under the pointer, and a narrow control whose wide chip overflows.
+QImage chipsPage()
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Chips"));
+    auto *layout = new QVBoxLayout(&window);
+    auto *chips = new TVXMultiItems;
+    chips->SetAutoSize(true);
+    chips->setFixedWidth(230);
+    for (const char *name : { "Ann Whitfield", "Bob", "Zo\u00eb \u00c5ngstr\u00f6m", "..." }) {
+        chips->AddItem(QString::fromUtf8(name), 0);
+    }
+    auto *narrow = new TVXMultiItems;
+    narrow->SetAutoSize(true);
+    narrow->SetMinHeight(0);
+    narrow->setFixedWidth(120);
+    narrow->AddItem(QStringLiteral("Bartholomew Featherstonehaugh"), 0);
+    layout->addWidget(chips);
+    layout->addWidget(narrow);
+    layout->addStretch();
+    window.resize(260, 150);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    for (TVXMultiItems *control : { chips, narrow }) {
+        control->LayoutItems();
+        control->LayoutItems();
+    }
+    const auto &bob = chips->ItemObject(1).Bounds;
+    const QPointF over(bob.Left + 6 + chips->contentsRect().left(), bob.Top + 8 + chips->contentsRect().top());
+    QMouseEvent move(QEvent::MouseMove, over, chips->mapToGlobal(over), Qt::NoButton, {}, {});
+    QApplication::sendEvent(chips, &move);
+    QApplication::processEvents();
+    return window.grab().toImage();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -315,6 +351,7 @@ int main(int argc, char **argv)
     controlsPage().save(folder + QStringLiteral("/controls-plain.png"));
     listPage(vsReport).save(folder + QStringLiteral("/list-plain.png"));
     listPage(vsSmallIcon).save(folder + QStringLiteral("/list-flow-plain.png"));
+    chipsPage().save(folder + QStringLiteral("/chips-plain.png"));
     vimbrel::skin::SkinManager manager;
     manager.setActive(true);
     sheet(rows, true).save(folder + QStringLiteral("/grid-skinned.png"));
@@ -323,5 +360,6 @@ int main(int argc, char **argv)
     listPage(vsSmallIcon).save(folder + QStringLiteral("/list-flow-skinned.png"));
     listPage(vsTile).save(folder + QStringLiteral("/list-tile-skinned.png"));
     listPage(vsReport, true).save(folder + QStringLiteral("/list-drag-skinned.png"));
+    chipsPage().save(folder + QStringLiteral("/chips-skinned.png"));
     return 0;
 }

@@ -121,6 +121,11 @@ public:
     int aSelectInvertExecute();
     bool SyncGuard() const { return m_syncGuard; }
 
+    // ---- filtering ----
+    // The shown list is built again from the source list through the filter, and the presentations that hold the
+    // list are refilled: the grid keeps the records' selection, the 3D view starts again at the first file.
+    void RefilterFiles();
+
     // ---- taking files out ----
     // Takes the selected files of the shown presentation out of the lists.
     void RemoveSelectedFromView();

@@ -188,3 +188,8 @@ bool TBrowsingState::event(QEvent *event)
     emit ReportHandled();
     return true;
 }
+
+void TBrowsingState::ApplyFilters()
+{
+    TFileFilter(m_filter).FilteredCopy(m_sourceFiles, m_shownFiles, UseFilter.load());
+}

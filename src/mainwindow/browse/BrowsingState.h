@@ -74,6 +74,8 @@ public:
     // The filter the next list is read with (used while the process-wide UseFilter is set).
     const TFilterSettings &Filter() const { return m_filter; }
     void SetFilter(const TFilterSettings &filter) { m_filter = filter; }
+    // ShownFiles becomes SourceFiles in order, less the records the filter rejects while UseFilter is set.
+    void ApplyFilters();
 
     // A source starts: the changed records are written back (a failure is said through ErrorOccurred), both
     // lists, the gap list and the thumbnail queue are emptied, and neither presentation holds a list.
