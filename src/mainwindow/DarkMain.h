@@ -40,6 +40,7 @@ class TAlbumTree;
 class TAlbumTreeWidget;
 class TExternalEditors;
 class TWallpaperCommands;
+class TView3D;
 namespace vimbrel::shell {
 class MessageReceiver;
 class ProgramLauncher;
@@ -85,6 +86,8 @@ public:
     TExternalEditors &ExternalEditors() const { return *m_externalEditors; }
     // The "Set Wallpaper" commands; made with the browsing part.
     TWallpaperCommands &Wallpaper() const { return *m_wallpaper; }
+    // The 3D view over the detail list; made with the browsing part.
+    TView3D &View3D() const { return *m_view3d; }
 
     // The settings as read at creation; the options and the window's commands change them in memory.
     vimbrel::mainwindow::MainSettings &Settings() { return m_settings; }
@@ -352,6 +355,7 @@ private:
     std::unique_ptr<vimbrel::shell::ProgramLauncher> m_launcher;
     std::unique_ptr<TExternalEditors> m_externalEditors;
     std::unique_ptr<TWallpaperCommands> m_wallpaper;
+    std::unique_ptr<TView3D> m_view3d;
     QString m_commandLineArgument;
     vimbrel::mainwindow::MainSettings m_settings;
     bool m_startupStopped = false;
