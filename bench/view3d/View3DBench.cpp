@@ -88,9 +88,8 @@ int main(int argc, char **argv)
         bool tiles;
         bool texts;
     };
-    const Variant variants[]
-        = { { "plain", false, false }, { "tiles smoothed", true, false }, { "texts smoothed", false, true },
-              { "both smoothed", true, true } };
+    const Variant variants[] = { { "plain", false, false }, { "tiles smoothed", true, false },
+        { "texts smoothed", false, true }, { "both smoothed", true, true } };
     std::printf("%-16s %12s %22s %8s\n", "frame variant", "median ms", "spread ms", "fps");
     for (const Variant &variant : variants) {
         window.settings.AntialiasingThumbEnabled = variant.tiles;
@@ -113,6 +112,7 @@ int main(int argc, char **argv)
 
     // One scroll step: the 10 ms tick (positions, slots shifted and refilled from the cache) and its frame.
     std::printf("\n%-16s %12s %22s %12s\n", "scroll step", "median ms", "spread ms", "slowest ms");
+    int scrolls = 0;
     for (const Variant &variant : { variants[0], variants[3] }) {
         window.settings.AntialiasingThumbEnabled = variant.tiles;
         window.settings.AntialiasingTextEnabled = variant.texts;
@@ -121,7 +121,7 @@ int main(int argc, char **argv)
         double slowest = 0;
         for (int run = 0; run < runs; ++run) {
             // Ten files on or back, the way a wheel turn of ten notches scrolls.
-            window.focus(run % 2 == 0 ? 30 : 20, false);
+            window.focus(scrolls++ % 2 == 0 ? 30 : 20, false);
             double total = 0;
             int ticks = 0;
             while (view.drkAnimTimer->isActive()) {

@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QTimer>
 
 #include <GL/gl.h>
@@ -127,7 +128,9 @@ void TGlPanel::initializeGL()
     glClearColor(float(BackColor.redF()), float(BackColor.greenF()), float(BackColor.blueF()), 1.0f);
     SetupViewport();
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Qt composes the panel's framebuffer by its alpha: translucent drawing must leave it opaque.
+    QOpenGLContext::currentContext()->functions()->glBlendFuncSeparate(
+        GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     if (EnableColorMaterial) {
         glEnable(GL_COLOR_MATERIAL);
     }
