@@ -1488,8 +1488,9 @@ void TfrmDark::InitThumbView()
               { btnRotLeft, m_view3d->aRotateLeft }, { btnRotRight, m_view3d->aRotateRight },
               { btnFlipHoriz, m_view3d->aFlipHoriz }, { btnFlipVert, m_view3d->aFlipVert } };
     for (const auto &[button, command] : commands) {
-        button->setEnabled(true);
-        connect(button, &QToolButton::clicked, command, &QAction::trigger);
+        // The button shows its own picture and takes the command's hint, text and state.
+        command->setIcon(button->icon());
+        button->setDefaultAction(command);
     }
     // The rotate and flip commands also serve the thumbnail grid.
     editMenu->addSeparator();

@@ -1,13 +1,19 @@
 // Development tool: starts the splash, the database-selection window and the main window as the program does on a
 // fresh first start and saves a picture of each into the folder given, for looking at the layout.
 // Run it with HOME pointed at an empty folder: it creates a catalogue from the template beside it.
+#include "catalogue/BaseUnit.h"
+#include "core/Helpers.h"
 #include "mainwindow/DarkMain.h"
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/Splash.h"
+#include "mainwindow/browse/Browsing.h"
+#include "mainwindow/browse/FolderSource.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QPainter>
+#include <QTreeView>
 #include <QPushButton>
 #include <QTimer>
 
@@ -73,8 +79,33 @@ int main(int argc, char **argv)
         dark->aShowFileInfo->trigger();
         QTimer::singleShot(500, dark.get(), [&] {
             save(dark.get(), out + "/main-3d.png");
-            dark->close();
-            app.quit();
+            // A folder of pictures in the 3D view, at rest and while it scrolls to another file.
+            const QString folder = QDir::homePath() + "/Pictures/Lake/";
+            QDir().mkpath(folder);
+            for (int i = 0; i < 12; ++i) {
+                QImage picture(i % 4 == 1 ? 600 : 900, i % 4 == 1 ? 900 : 600, QImage::Format_RGB32);
+                picture.fill(QColor::fromHsv(i * 29 % 360, 120, 200));
+                QPainter painter(&picture);
+                painter.setBrush(QColor::fromHsv(i * 53 % 360, 160, 120));
+                painter.drawEllipse(picture.rect().adjusted(100, 250, -100, 0));
+                painter.end();
+                picture.save(folder + QStringLiteral("IMG_%1.jpg").arg(4200 + i));
+            }
+            // The data module the entry point makes after the main window.
+            static TdmDark module(DatabaseFile);
+            dark->Browsing->Folders().SetFolderTreePath(folder);
+            QTimer::singleShot(3000, dark.get(), [&] {
+                save(dark.get(), out + "/main-3d-folder.png");
+                dark->drkListFiles->setCurrentIndex(dark->drkListFiles->model()->index(6, 0));
+                QTimer::singleShot(120, dark.get(), [&] {
+                    save(dark.get(), out + "/main-3d-scrolling.png");
+                    QTimer::singleShot(1500, dark.get(), [&] {
+                        save(dark.get(), out + "/main-3d-moved.png");
+                        dark->close();
+                        app.quit();
+                    });
+                });
+            });
         });
     });
     app.exec();
