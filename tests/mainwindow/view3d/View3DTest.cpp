@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -447,4 +448,85 @@ TEST_F(View3D, DoubleClickOnTheCentredParentOpensItAndBackgroundPicksNothing)
     view->drkGlOutDblClick();
     ASSERT_TRUE(opened.wait(20000));
     EXPECT_EQ(state->CurrentFolder(), top);
+}
+
+TEST_F(View3D, AWaitingTileFadesItsThumbnailInAndAFailedPictureEndsAsTheNoPictureIcon)
+{
+    // The loader stopped first: nothing reaches the cache but what the test puts there.
+    browsing->Thumbs().Stop();
+    const QString folder = makeFolder(QStringLiteral("wait"), numbered(2));
+    QFile broken(folder + QStringLiteral("p02.jpg"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    open(folder);
+    views->List()->selectionModel()->setCurrentIndex(views->ListModel()->index(1, 0), QItemSelectionModel::NoUpdate);
+    scrollToEnd();
+    TImageInfo *tile = scene().Slot(5);
+    ASSERT_EQ(tile->FFileIndex, 1);
+    EXPECT_EQ(tile->FState, 4);
+    EXPECT_FALSE(tile->FTilted);
+    {
+        // The shown files waiting went to the head of the queue, ahead of the others around them.
+        std::lock_guard lock(state->LoadingQueueLock());
+        QStringList head = state->LoadingQueue().mid(0, 3);
+        head.sort();
+        EXPECT_EQ(head, QStringList({ folder + "p00.jpg", folder + "p01.jpg", folder + "p02.jpg" }));
+    }
+    tick(3);
+    EXPECT_EQ(tile->FState, 4);
+    EXPECT_EQ(tile->FStep, 4); // the waiting frames turn
+
+    TCash &cash = browsing->Thumbs().Cash();
+    cash.SetBitmapToCash(folder + QStringLiteral("p00.jpg"));
+    cash.SetBitmapToCash(folder + QStringLiteral("p02.jpg"));
+    tick(1);
+    EXPECT_EQ(tile->FState, 5);
+    EXPECT_TRUE(cash.FindFile(folder + QStringLiteral("p00.jpg"))->InUse());
+    tick(7);
+    EXPECT_EQ(tile->FState, 6);
+    EXPECT_TRUE(tile->FTilted);
+    EXPECT_DOUBLE_EQ(tile->FScale, TileScale(64, 48));
+    tick(6);
+    EXPECT_EQ(tile->FState, 6);
+    tick(1);
+    EXPECT_EQ(tile->FState, 3);
+
+    TImageInfo *failed = scene().Slot(7);
+    ASSERT_EQ(failed->FFileIndex, 3);
+    tick(14);
+    EXPECT_EQ(failed->FState, 7);
+    EXPECT_DOUBLE_EQ(failed->FScale, 0.5);
+    EXPECT_DOUBLE_EQ(failed->FAspect, 1.0);
+}
+
+TEST_F(View3D, RemovingTheCentreFileClosesTheGapOverOneSecondWithoutAJump)
+{
+    open(makeFolder(QStringLiteral("gap"), numbered(5)));
+    views->List()->selectionModel()->setCurrentIndex(views->ListModel()->index(3, 0), QItemSelectionModel::NoUpdate);
+    scrollToEnd();
+    ASSERT_EQ(scene().CurrentIndex, 3);
+    frame();
+    const double left = scene().SlotPositions[3];
+    const double right = scene().SlotPositions[5];
+    const QString removed = state->ShownFiles().Strings(3);
+
+    views->RemoveFromView3D({ removed });
+    frame();
+    // The neighbours stay where they stood: the one on the left is now current, the camera has not moved.
+    EXPECT_EQ(scene().CurrentIndex, 2);
+    EXPECT_DOUBLE_EQ(scene().ScrollPos, 6.0);
+    EXPECT_DOUBLE_EQ(scene().SlotPositions[4], left);
+    EXPECT_DOUBLE_EQ(scene().SlotPositions[5], right);
+    EXPECT_EQ(state->GapList().size(), 1);
+
+    tick(10);
+    frame();
+    EXPECT_GT(scene().SlotPositions[5], right - 0.1); // still almost open half way
+    tick(10);
+    EXPECT_TRUE(state->GapList().isEmpty());
+    EXPECT_EQ(scene().CurrentIndex, 3);
+    EXPECT_DOUBLE_EQ(scene().CurrentPos, 6.0);
+    EXPECT_DOUBLE_EQ(state->ShownFiles().Objects(3)->RowSpacing, 2.0);
+    EXPECT_EQ(scene().Slot(5)->FFileIndex, 3);
 }
