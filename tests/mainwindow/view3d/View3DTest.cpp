@@ -333,13 +333,25 @@ TEST_F(View3D, ACaptionWithLatinCyrillicAndChineseIsDrawnUnderTheTile)
     };
     const QImage with = frame();
     const int floor = floorRow(with);
-    EXPECT_GE(scene().Font().ListCount(), 8);
+    EXPECT_GE(scene().Font().ListCount(), 7);
     settings.ShowCaptionsText = false;
     view->ApplySettings();
     const QImage without = frame();
     ASSERT_GT(floor, 0);
     EXPECT_EQ(inkBelow(without, floorRow(without)), 0);
     EXPECT_GT(inkBelow(with, floor), 40);
+
+    // Another caption font: the lists are made again and the captions measured again, underlined now.
+    const double width = scene().Slot(5)->FCaptionWidth();
+    settings.ShowCaptionsText = true;
+    settings.CapFontName = QStringLiteral("DejaVu Serif");
+    settings.CapFontStyle = { 1, 0, 1, 0 };
+    view->ApplySettings();
+    EXPECT_EQ(scene().Font().ListCount(), 0);
+    EXPECT_TRUE(scene().Slot(5)->FUnderline);
+    EXPECT_NE(scene().Slot(5)->FCaptionWidth(), width);
+    frame();
+    EXPECT_GE(scene().Font().ListCount(), 7); // é, ж, 中, ".", "j", "p", "g"
 }
 
 TEST_F(View3D, RotatingRightFourTimesComesBackToZeroAndMirroredPicturesTurnTheOtherWay)
