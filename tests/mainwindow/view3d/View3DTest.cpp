@@ -25,6 +25,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <GL/gl.h>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -541,4 +543,51 @@ TEST_F(View3D, RemovingTheCentreFileClosesTheGapOverOneSecondWithoutAJump)
     EXPECT_DOUBLE_EQ(scene().CurrentPos, 6.0);
     EXPECT_DOUBLE_EQ(state->ShownFiles().Objects(3)->RowSpacing, 2.0);
     EXPECT_EQ(scene().Slot(5)->FFileIndex, 3);
+}
+
+TEST_F(View3D, EveryFrameVariantDrawsWithoutGlErrorsAndTheLoadingTextReplacesThePlainFrame)
+{
+    open(makeFolder(QStringLiteral("variants"), numbered(3), white(256)));
+    cacheAll(2);
+    const std::pair<bool, bool> variants[] = { { false, false }, { true, false }, { false, true }, { true, true } };
+    for (const auto &[tiles, texts] : variants) {
+        settings.AntialiasingThumbEnabled = tiles;
+        settings.AntialiasingTextEnabled = texts;
+        view->ApplySettings();
+        const QImage image = frame();
+        panel->makeCurrent();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << tiles << texts;
+        panel->doneCurrent();
+        // The logo plate at the top and the centre tile are there in every variant.
+        EXPECT_GT(qGray(image.pixel(image.width() / 2, image.height() / 2)), 60) << tiles << texts;
+    }
+
+    const auto inkInTopFifth = [](const QImage &image) {
+        int ink = 0;
+        for (int y = 0; y < image.height() / 5; ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                ink += qGray(image.pixel(x, y)) > 80 ? 1 : 0;
+            }
+        }
+        return ink;
+    };
+    settings.AntialiasingThumbEnabled = false;
+    settings.AntialiasingTextEnabled = false;
+    view->ApplySettings();
+    EXPECT_GT(inkInTopFifth(frame()), 100); // the logo
+    state->ClearList(true);
+    EXPECT_TRUE(scene().LoadingTextShown);
+    for (int i = 0; i < 8; ++i) {
+        view->tmrLoadingTimer();
+    }
+    EXPECT_NEAR(scene().LoadingPulse, 0.8, 1e-9);
+    const QImage loading = frame();
+    EXPECT_EQ(inkInTopFifth(loading), 0);
+    int text = 0;
+    for (int y = 0; y < loading.height(); ++y) {
+        for (int x = 0; x < loading.width(); ++x) {
+            text += qGray(loading.pixel(x, y)) > 150 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(text, 500);
 }
