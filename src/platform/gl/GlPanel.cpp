@@ -67,6 +67,10 @@ TGlPanel::TGlPanel(QWidget *parent)
 TGlPanel::~TGlPanel()
 {
     FreeGL();
+    // The base class ends the context after this part of the panel is gone.
+    if (context()) {
+        disconnect(context(), nullptr, this, nullptr);
+    }
 }
 
 void TGlPanel::SetupViewport()
@@ -82,19 +86,28 @@ void TGlPanel::SetupViewport()
 
 void TGlPanel::FreeGL()
 {
-    if (m_freed || !m_ready) {
-        m_freed = true;
+    m_freed = true;
+    releaseContextObjects();
+}
+
+void TGlPanel::releaseContextObjects()
+{
+    if (!m_ready) {
         return;
     }
-    m_freed = true;
-    makeCurrent();
+    const bool made = QOpenGLContext::currentContext() != context();
+    if (made) {
+        makeCurrent();
+    }
     emit GlAboutToFree();
     for (const unsigned name : std::as_const(m_textures)) {
         const GLuint texture = name;
         glDeleteTextures(1, &texture);
     }
     m_textures.clear();
-    doneCurrent();
+    if (made) {
+        doneCurrent();
+    }
     m_ready = false;
 }
 
@@ -123,6 +136,13 @@ unsigned TGlPanel::TextureName(int number)
 
 void TGlPanel::initializeGL()
 {
+    if (m_freed) {
+        return;
+    }
+    // Qt makes a new context when the panel moves to another window: what lived in the old one goes with it and
+    // is made again here.
+    connect(
+        context(), &QOpenGLContext::aboutToBeDestroyed, this, &TGlPanel::releaseContextObjects, Qt::UniqueConnection);
     m_ready = true;
     m_failed = false;
     glClearColor(float(BackColor.redF()), float(BackColor.greenF()), float(BackColor.blueF()), 1.0f);

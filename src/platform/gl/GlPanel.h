@@ -56,7 +56,7 @@ public:
     void SetupViewport();
     // The viewport last set, in device pixels.
     vimbrel::gl::Viewport CurrentViewport() const { return m_viewport; }
-    // Releases the generated names and the context's objects. Runs once; later calls do nothing.
+    // Releases the generated names and the owner's GL objects (GlAboutToFree); the panel draws nothing after.
     void FreeGL();
     // While locked, paintGL clears the frame and OnPaint does not run.
     void LockPaint() { m_paintEnabled = false; }
@@ -77,9 +77,9 @@ signals:
     // Inside paintGL with the context current, the viewport and the projection set, the model-view matrix as the
     // owner left it.
     void OnPaint();
-    // After initializeGL: the owner uploads its textures and builds its lists.
+    // After initializeGL (again after a new context): the owner uploads its textures and builds its lists.
     void GlReady();
-    // Before the context goes: the owner releases its GL objects (context current).
+    // Before the context goes (FreeGL, or Qt replacing it): the owner releases its GL objects (context current).
     void GlAboutToFree();
     // The context could not be made; the message was shown.
     void GlFailed(const QString &message);
@@ -92,6 +92,7 @@ protected:
 
 private:
     void checkContext();
+    void releaseContextObjects();
 
     bool m_paintEnabled = true;
     bool m_ready = false;

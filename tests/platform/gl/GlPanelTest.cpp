@@ -216,3 +216,33 @@ TEST(TextureLimit, IsAskedOfATemporaryContext)
 {
     EXPECT_GE(vimbrel::gl::QueryMaxTextureSize(), 1024);
 }
+
+TEST_F(Panel, MovedToAnotherWindowItMakesItsNamesAgainInTheNewContext)
+{
+    int ready = 0;
+    int freed = 0;
+    QObject::connect(&panel, &TGlPanel::GlReady, [&] { ++ready; });
+    QObject::connect(&panel, &TGlPanel::GlAboutToFree, [&] { ++freed; });
+    panel.makeCurrent();
+    const unsigned before = panel.TextureName(1);
+    panel.doneCurrent();
+    ASSERT_NE(before, 0u);
+
+    QWidget other;
+    other.resize(500, 300);
+    panel.setParent(&other);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    const QImage image = render([] {
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    });
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::blue));
+    EXPECT_TRUE(panel.ContextReady());
+    EXPECT_EQ(freed, 1);
+    EXPECT_EQ(ready, 1);
+    panel.makeCurrent();
+    EXPECT_NE(panel.TextureName(1), 0u);
+    panel.doneCurrent();
+    panel.setParent(nullptr);
+}
