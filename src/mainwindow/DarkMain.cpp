@@ -31,6 +31,8 @@
 #include "mainwindow/browse/RefreshAfterEdit.h"
 #include "mainwindow/browse/SaveChangedRecords.h"
 #include "mainwindow/browse/TimeLineSource.h"
+#include "mainwindow/view3d/View3D.h"
+#include "platform/gl/GlPanel.h"
 #include "platform/imaging/views/ThumbnailGrid.h"
 #include "mainwindow/Splash.h"
 #include "platform/registry/Registry.h"
@@ -1378,6 +1380,9 @@ void TfrmDark::ApplyLanguage()
         m_imageBoard->ApplyLanguage();
         m_clipboard->ApplyLanguage();
     }
+    if (m_view3d) {
+        m_view3d->ApplyLanguage();
+    }
     aHelpContents->setText(caption(583, "Contents"));
     pcFileInfo->setTabText(0, caption(623, "Summary"));
     pcFileInfo->setTabText(1, caption(624, "EXIF"));
@@ -1541,6 +1546,21 @@ void TfrmDark::InitThumbView()
         }
     });
     connect(&Browsing->Thumbs(), &vimbrel::workers::Thumbnails::ErrorOccurred, this, showError);
+    m_view3d = std::make_unique<TView3D>(*Browsing, m_settings);
+    drkGlOut->layout()->addWidget(m_view3d->Widget());
+    connect(m_view3d.get(), &TView3D::ErrorOccurred, this, showError);
+    const std::pair<QToolButton *, QAction *> commands[]
+        = { { btnMovLeft, m_view3d->aMovePrev }, { btnMovRight, m_view3d->aMoveNext },
+              { btnRotLeft, m_view3d->aRotateLeft }, { btnRotRight, m_view3d->aRotateRight },
+              { btnFlipHoriz, m_view3d->aFlipHoriz }, { btnFlipVert, m_view3d->aFlipVert } };
+    for (const auto &[button, command] : commands) {
+        // The button shows its own picture and takes the command's hint, text and state.
+        command->setIcon(button->icon());
+        button->setDefaultAction(command);
+    }
+    // The rotate and flip commands also serve the thumbnail grid.
+    editMenu->addSeparator();
+    editMenu->addActions({ m_view3d->aRotateLeft, m_view3d->aRotateRight, m_view3d->aFlipHoriz, m_view3d->aFlipVert });
     connect(drkListFiles->header(), &QHeaderView::sectionClicked, this, &TfrmDark::drkListFilesColumnClick);
     views.Grid()->viewport()->setAcceptDrops(true);
     views.Grid()->viewport()->installEventFilter(this);

@@ -52,6 +52,7 @@ class TFileOperations;
 class TImageBoard;
 class TProgramClipboard;
 class TPeopleTags;
+class TView3D;
 namespace vimbrel::shell {
 class MessageReceiver;
 class ProgramLauncher;
@@ -112,6 +113,8 @@ public:
     // The people of the selected pictures: their chips, the "Tag people" command and the people trees; made with
     // the browsing part.
     TPeopleTags &People() const { return *m_people; }
+    // The 3D view over the detail list; made with the browsing part.
+    TView3D &View3D() const { return *m_view3d; }
 
     // The settings as read at creation; the options and the window's commands change them in memory.
     vimbrel::mainwindow::MainSettings &Settings() { return m_settings; }
@@ -385,6 +388,7 @@ private:
     std::unique_ptr<TImageBoard> m_imageBoard;
     std::unique_ptr<TProgramClipboard> m_clipboard;
     std::unique_ptr<TPeopleTags> m_people;
+    std::unique_ptr<TView3D> m_view3d;
     QString m_commandLineArgument;
     vimbrel::mainwindow::MainSettings m_settings;
     bool m_startupStopped = false;

@@ -1,6 +1,6 @@
 // Development tool: starts the splash, the database-selection window and the main window as the program does on a
 // fresh first start and saves a picture of each into the folder given, for looking at the layout; then a folder of
-// pictures on the ImageBoard and the deletion question.
+// pictures in the 3D view, on the ImageBoard and the deletion question.
 // Run it with HOME pointed at an empty folder: it creates a catalogue from the template beside it. A picture named
 // after the folder fills the EXIF and IPTC pages, which are saved too.
 #include "catalogue/BaseUnit.h"
@@ -21,6 +21,7 @@
 #include <QEvent>
 #include <QImage>
 #include <QPainter>
+#include <QTreeView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -62,6 +63,54 @@ private:
     QString m_file;
 };
 
+// A folder of pictures, all sent to the ImageBoard, one of them unticked; the deletion question; with a picture
+// named, its EXIF and IPTC pages. Ends the program.
+void shootImageBoard(TfrmDark &dark, const QString &out, QApplication &app, const QString &picture)
+{
+    const QString folder = QDir::homePath() + "/Pictures/Holiday 2009/";
+    QDir().mkpath(folder);
+    const QStringList names { "beach.jpg", "harbour at dusk.jpg", "IMG_0042.JPG", "lighthouse.png", "market.jpg",
+        "sunset over the bay with a long name.jpg" };
+    for (int i = 0; i < names.size(); ++i) {
+        QImage image(320, 240, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i * 55 % 360, 160, 200));
+        QPainter(&image).fillRect(40 + i * 20, 60, 120, 90, QColor::fromHsv(i * 55 % 360, 200, 90));
+        image.save(folder + names[i]);
+    }
+    dark.titleButtonsItems0Click();
+    dark.Browsing->Folders().SetFolderTreePath(folder);
+    QTimer::singleShot(1500, &dark, [&dark, out, &app, picture] {
+        dark.Browsing->Views().Grid()->selectAll();
+        dark.ImageBoard().CopyToImageBoard();
+        dark.lvImageBoard->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
+        dark.lvImageBoard->topLevelItem(1)->setSelected(true);
+        dark.ShowRightPage(1);
+        QTimer::singleShot(500, &dark, [&dark, out, &app, picture] {
+            save(&dark, out + "/imageboard.png");
+            save(dark.pnlRight, out + "/imageboard-panel.png");
+            auto *confirm = new TfrmConfirm(&dark);
+            confirm->rbDelOnly->setText("Remove selected file(s) from ImageBoard only");
+            confirm->show();
+            QTimer::singleShot(300, &dark, [&dark, out, &app, picture, confirm] {
+                save(confirm, out + "/confirm.png");
+                confirm->close();
+                if (!picture.isEmpty()) {
+                    dark.MetadataEditors().FillMetadataEditors(picture);
+                    dark.pcFileInfo->setTabVisible(1, true);
+                    dark.pcFileInfo->setTabVisible(2, true);
+                    dark.ShowRightPage(0);
+                    dark.pcFileInfo->setCurrentWidget(dark.tsEXIF);
+                    save(&dark, out + "/exif.png");
+                    dark.pcFileInfo->setCurrentWidget(dark.tsIPTC);
+                    save(&dark, out + "/iptc.png");
+                }
+                dark.close();
+                app.quit();
+            });
+        });
+    });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -90,47 +139,27 @@ int main(int argc, char **argv)
         dark->aShowFileInfo->trigger();
         QTimer::singleShot(500, dark.get(), [&] {
             save(dark.get(), out + "/main-3d.png");
-            // A folder of pictures, all sent to the ImageBoard, one of them unticked afterwards.
-            const QString folder = QDir::homePath() + "/Pictures/Holiday 2009/";
-            QDir().mkpath(folder);
-            const QStringList names { "beach.jpg", "harbour at dusk.jpg", "IMG_0042.JPG", "lighthouse.png",
-                "market.jpg", "sunset over the bay with a long name.jpg" };
-            for (int i = 0; i < names.size(); ++i) {
-                QImage picture(320, 240, QImage::Format_RGB32);
-                picture.fill(QColor::fromHsv(i * 55 % 360, 160, 200));
-                QPainter(&picture).fillRect(40 + i * 20, 60, 120, 90, QColor::fromHsv(i * 55 % 360, 200, 90));
-                picture.save(folder + names[i]);
+            // A folder of pictures in the 3D view, at rest and while it scrolls to another file.
+            const QString lake = QDir::homePath() + "/Pictures/Lake/";
+            QDir().mkpath(lake);
+            for (int i = 0; i < 12; ++i) {
+                QImage picture(i % 4 == 1 ? 600 : 900, i % 4 == 1 ? 900 : 600, QImage::Format_RGB32);
+                picture.fill(QColor::fromHsv(i * 29 % 360, 120, 200));
+                QPainter painter(&picture);
+                painter.setBrush(QColor::fromHsv(i * 53 % 360, 160, 120));
+                painter.drawEllipse(picture.rect().adjusted(100, 250, -100, 0));
+                painter.end();
+                picture.save(lake + QStringLiteral("IMG_%1.jpg").arg(4200 + i));
             }
-            dark->titleButtonsItems0Click();
-            dark->Browsing->Folders().SetFolderTreePath(folder);
-            QTimer::singleShot(1500, dark.get(), [&] {
-                dark->Browsing->Views().Grid()->selectAll();
-                dark->ImageBoard().CopyToImageBoard();
-                dark->lvImageBoard->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
-                dark->lvImageBoard->topLevelItem(1)->setSelected(true);
-                dark->ShowRightPage(1);
-                QTimer::singleShot(500, dark.get(), [&] {
-                    save(dark.get(), out + "/imageboard.png");
-                    save(dark->pnlRight, out + "/imageboard-panel.png");
-                    auto *confirm = new TfrmConfirm(dark.get());
-                    confirm->rbDelOnly->setText("Remove selected file(s) from ImageBoard only");
-                    confirm->show();
-                    QTimer::singleShot(300, dark.get(), [&, confirm] {
-                        save(confirm, out + "/confirm.png");
-                        confirm->close();
-                        // With a picture named: its EXIF and IPTC pages.
-                        if (argc > 2) {
-                            dark->MetadataEditors().FillMetadataEditors(QString::fromLocal8Bit(argv[2]));
-                            dark->pcFileInfo->setTabVisible(1, true);
-                            dark->pcFileInfo->setTabVisible(2, true);
-                            dark->ShowRightPage(0);
-                            dark->pcFileInfo->setCurrentWidget(dark->tsEXIF);
-                            save(dark.get(), out + "/exif.png");
-                            dark->pcFileInfo->setCurrentWidget(dark->tsIPTC);
-                            save(dark.get(), out + "/iptc.png");
-                        }
-                        dark->close();
-                        app.quit();
+            dark->Browsing->Folders().SetFolderTreePath(lake);
+            QTimer::singleShot(3000, dark.get(), [&] {
+                save(dark.get(), out + "/main-3d-folder.png");
+                dark->drkListFiles->setCurrentIndex(dark->drkListFiles->model()->index(6, 0));
+                QTimer::singleShot(120, dark.get(), [&] {
+                    save(dark.get(), out + "/main-3d-scrolling.png");
+                    QTimer::singleShot(1500, dark.get(), [&] {
+                        save(dark.get(), out + "/main-3d-moved.png");
+                        shootImageBoard(*dark, out, app, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
                     });
                 });
             });

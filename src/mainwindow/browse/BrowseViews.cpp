@@ -818,7 +818,7 @@ void TBrowseViews::RemoveFromView3D(const QStringList &names)
     }
     m_model->SetItemCount(shown.Count());
     m_list->clearSelection();
-    emit SceneFillRequested(CurrentIndex);
+    emit SceneFilesRemoved();
 }
 
 void TBrowseViews::RemoveFromThumbs(const QList<int> &indexes)

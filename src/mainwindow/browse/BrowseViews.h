@@ -153,6 +153,7 @@ signals:
     void RenameRequested(); // F2 in the list
     void SceneFillRequested(int currentIndex); // the list was filled for the 3D view: prepare and draw
     void SceneCleared(); // the 3D view must reset its scroll and tiles (list emptied)
+    void SceneFilesRemoved(); // files left the list shown in 3D: the row closes around the scroll position
     void ErrorOccurred(const QString &message); // for the user
 
 private:
