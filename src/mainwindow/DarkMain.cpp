@@ -10,6 +10,11 @@
 #include "mainwindow/ExternalEditors.h"
 #include "mainwindow/FileNameEdit.h"
 #include "mainwindow/WallpaperCommands.h"
+#include "mainwindow/CatalogueCommands.h"
+#include "mainwindow/PanelSplitter.h"
+#include "mainwindow/UpdateButton.h"
+#include "mainwindow/WindowCommands.h"
+#include "mainwindow/WindowTexts.h"
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/AlbumTree.h"
 #include "mainwindow/browse/AlbumSource.h"
@@ -78,11 +83,6 @@ constexpr int kButtonRowWidth = 455;
 QString caption(int id, const char *text)
 {
     return GetLangText(kLangCaptions, id, QString::fromUtf8(text));
-}
-
-QString hint(int id, const char *text)
-{
-    return GetLangText(kLangHints, id, QString::fromUtf8(text));
 }
 
 QToolButton *makeToolButton(QWidget *parent, const char *name, QStyle::StandardPixmap icon = QStyle::SP_CustomBase)
@@ -375,10 +375,10 @@ void TfrmDark::BuildLayout()
     pnlRightCommand = makeCommandStrip(
         pnlUp, btnShowRightPanel, tcRightCommand, "pnlRightCommand", "btnShowRightPanel", "tcRightCommand", false);
 
-    splitLeft = new QSplitter(Qt::Horizontal, pnlUp);
+    splitLeft = new TPanelSplitter(Qt::Horizontal, pnlUp);
     splitLeft->setObjectName(QStringLiteral("splitLeft"));
     splitLeft->setChildrenCollapsible(false);
-    splitRight = new QSplitter(Qt::Horizontal);
+    splitRight = new TPanelSplitter(Qt::Horizontal);
     splitRight->setObjectName(QStringLiteral("splitRight"));
     splitRight->setChildrenCollapsible(false);
 
@@ -417,6 +417,17 @@ void TfrmDark::BuildLayout()
 
     sbMain = statusBar();
     sbMain->setObjectName(QStringLiteral("sbMain"));
+    btnCheck = new QToolButton(sbMain);
+    btnCheck->setObjectName(QStringLiteral("btnCheck"));
+    btnCheck->setMinimumWidth(200);
+    sbMain->addPermanentWidget(btnCheck);
+    m_updateButton = std::make_unique<TUpdateButton>(btnCheck);
+
+    // A double click on a panel's splitter hides the panel.
+    connect(static_cast<TPanelSplitter *>(splitLeft), &TPanelSplitter::DoubleClicked, this,
+        [this] { ShowLeftPanel(false); });
+    connect(static_cast<TPanelSplitter *>(splitRight), &TPanelSplitter::DoubleClicked, this,
+        [this] { ShowRightPanel(false); });
 
     connect(btnHideLeftPanel, &QToolButton::clicked, this, [this] { ShowLeftPanel(false); });
     connect(btnShowLeftPanel, &QToolButton::clicked, this, [this] { ShowLeftPanel(true); });
@@ -478,8 +489,11 @@ void TfrmDark::BuildLeftPanel()
     pcLeft->addTab(tsCategories, QStringLiteral("Albums"));
     pcLeft->addTab(tsTimeLine, QStringLiteral("TimeLine"));
     pcLeft->addTab(tsSearch, QStringLiteral("Search"));
+    const QStyle::StandardPixmap leftIcons[] = { QStyle::SP_DirIcon, QStyle::SP_DirLinkIcon,
+        QStyle::SP_FileDialogDetailedView, QStyle::SP_FileDialogContentsView };
+    int tab = 0;
     for (const char *text : { "Folders", "Albums", "TimeLine", "Search" }) {
-        tcLeftCommand->addTab(QString::fromLatin1(text));
+        tcLeftCommand->addTab(style()->standardIcon(leftIcons[tab++]), QString::fromLatin1(text));
     }
 }
 
@@ -619,8 +633,11 @@ void TfrmDark::BuildRightPanel()
     pcRight->addTab(tsFileInfo, QStringLiteral("File Info"));
     pcRight->addTab(tsImageBoard, QStringLiteral("ImageBoard"));
     pcRight->addTab(tsFilter, QStringLiteral("Filters"));
+    const QStyle::StandardPixmap rightIcons[]
+        = { QStyle::SP_FileDialogInfoView, QStyle::SP_DesktopIcon, QStyle::SP_FileDialogListView };
+    int tab = 0;
     for (const char *text : { "File Info", "ImageBoard", "Filters" }) {
-        tcRightCommand->addTab(QString::fromLatin1(text));
+        tcRightCommand->addTab(style()->standardIcon(rightIcons[tab++]), QString::fromLatin1(text));
     }
 }
 
@@ -758,6 +775,15 @@ void TfrmDark::FormCreate()
     }
     DatabaseFile = m_settings.DataBaseFileName;
     CaptionFontName = m_settings.CapFontName;
+    m_windowCommands = std::make_unique<TWindowCommands>(this,
+        TWindowCommands::Actions { aVisitWebSite, aFeedback2, aJoinOnFacebook, aHelpContents, aAbout },
+        TWebAddresses::Read());
+    m_catalogueCommands
+        = std::make_unique<TCatalogueCommands>(this, m_selectBase, aSelectNewDatabase, aBackupDatabase, aFixDatabase);
+    connect(m_windowCommands.get(), &TWindowCommands::ErrorOccurred, this,
+        [this](const QString &message) { vimbrel::skin::showMessage(this, QMessageBox::Warning, message); });
+    connect(m_updateButton.get(), &TUpdateButton::ErrorOccurred, this,
+        [this](const QString &message) { vimbrel::skin::showMessage(this, QMessageBox::Warning, message); });
     ApplyProgState();
     if (m_selectBase) {
         m_selectBase->SetHistoryItems(m_selectBase->HistoryItems() + m_settings.DataBaseNames);
@@ -862,6 +888,9 @@ void TfrmDark::FormShow()
         }
     }
     UpdateCaption();
+    if (m_settings.AutoUpdateOnStart && m_updateButton->Checker()) {
+        m_updateButton->btnCheckClick();
+    }
     // Later starts handed over their files while this one started: they come after its own selection.
     StartMessageHandling();
 }
@@ -1184,6 +1213,15 @@ void TfrmDark::ShowRightPanel(bool show)
 void TfrmDark::HideLeftPage(int index)
 {
     HidePage(Side(true), index);
+    // The page now in front shows its source when the closed page's source was shown.
+    if (Browsing && visibleTabCount(pcLeft) > 0) {
+        const int kind = State().SourceKind();
+        if (pcLeft->currentIndex() == 1 && kind == TBrowsingState::SourceFolder) {
+            m_albumTree->OpenSelectedAlbum();
+        } else if (pcLeft->currentIndex() == 0 && kind == TBrowsingState::SourceAlbum) {
+            Browsing->Folders().Open();
+        }
+    }
     UpdateCaption();
 }
 
@@ -1307,60 +1345,30 @@ void TfrmDark::UpdateCaption()
 
 void TfrmDark::ApplyLanguage()
 {
+    // The commands, menus and buttons named in the window's table.
+    TWindowTexts::Apply(this);
     const int current[] = { pcLeft->currentIndex(), pcRight->currentIndex() };
+    // A page's caption also names its command and its tab on the command strip.
     const QString left[]
         = { caption(0, "Folders"), caption(1, "Albums"), caption(3000, "TimeLine"), caption(153, "Search") };
+    QAction *leftCommands[] = { aShowCatalogs, aShowCategories, aShowTimeline, aShowSearch };
     for (int i = 0; i < 4; ++i) {
         pcLeft->setTabText(i, left[i]);
         tcLeftCommand->setTabText(i, left[i]);
+        leftCommands[i]->setText(left[i]);
     }
-    aShowCatalogs->setText(left[0]);
-    aShowCategories->setText(left[1]);
-    aShowTimeline->setText(left[2]);
-    aShowSearch->setText(left[3]);
     const QString right[] = { caption(2, "File Info"), caption(3, "ImageBoard"), caption(110, "Filters") };
+    QAction *rightCommands[] = { aShowFileInfo, aShowImageBoard, aShowFilter };
     for (int i = 0; i < 3; ++i) {
         pcRight->setTabText(i, right[i]);
         tcRightCommand->setTabText(i, right[i]);
+        rightCommands[i]->setText(right[i]);
     }
-    aShowFileInfo->setText(right[0]);
-    aShowImageBoard->setText(right[1]);
-    aShowFilter->setText(right[2]);
-    aShowCatalogs->setToolTip(hint(0, "Show <B>Folders</B> window"));
-    aShowCategories->setToolTip(hint(1, "Show <B>Albums</B> window"));
-    aShowFileInfo->setToolTip(hint(2, "Show <B>File Info</B> window"));
-    aShowImageBoard->setToolTip(hint(3, "Show <B>ImageBoard</B> window"));
-    aShowFilter->setToolTip(hint(50, "Show <B>Filters</B> window"));
-    aShowSearch->setToolTip(hint(53, "Show <B>Search</B> window"));
-
-    const QString product = QStringLiteral("Vimbrel");
-    aOptions->setText(caption(4, "Options..."));
-    aOptions->setToolTip(hint(4, "Show <B>Options</B> window"));
-    aAbout->setText(caption(6, "About"));
-    aAbout->setToolTip(hint(6, "About %s").replace(QStringLiteral("%s"), product));
-    aDVOpenDir->setText(caption(10, "Open Directory..."));
-    aDVOpenDir->setToolTip(hint(10, "Open directory for viewing"));
-    aDVExit->setText(caption(11, "Exit"));
-    aDVExit->setToolTip(hint(11, "Exit from <B>%s</B>").replace(QStringLiteral("%s"), product));
-    editMenu->setTitle(caption(36, "Edit"));
-    viewMenu->setTitle(caption(39, "View"));
-    panelsMenu->setTitle(caption(41, "Show"));
-    helpMenu->setTitle(caption(43, "Help"));
-    aVisitWebSite->setText(caption(123, "%s Home Page").replace(QStringLiteral("%s"), product));
-    aFeedback2->setText(caption(125, "Write to %s support").replace(QStringLiteral("%s"), product));
-    aNextHistory->setText(caption(127, "Forward in History"));
-    aNextHistory->setToolTip(hint(62, "Go forward to the next selected folder"));
-    aPrevHistory->setText(caption(128, "Back in History"));
-    aPrevHistory->setToolTip(hint(61, "Go back to previously selected folder"));
-    aUp->setText(caption(129, "Up"));
-    aUp->setToolTip(hint(63, "Go to the parent folder"));
-    openWithMenu->setTitle(caption(213, "Open With External Program"));
-    aAddProgs->setText(caption(214, "Add/Remove Programs"));
     aExplorerHere->setText(caption(2623, "Open File Manager here"));
+    VimbrelMenuItem->setTitle(QString::fromLatin1(kProductName));
     if (m_wallpaper) {
         m_wallpaper->ApplyLanguage();
     }
-    aHelpContents->setText(caption(583, "Contents"));
     pcFileInfo->setTabText(0, caption(623, "Summary"));
     pcFileInfo->setTabText(1, caption(624, "EXIF"));
     pcFileInfo->setTabText(2, caption(625, "IPTC"));
@@ -1373,19 +1381,11 @@ void TfrmDark::ApplyLanguage()
     }
     lblInfo[5]->setText(caption(1400, "People:"));
     lvImageBoard->setHeaderLabels({ caption(59, "Name"), caption(60, "Directory") });
-    cbUseFilter->setText(caption(111, "Use Filter"));
+    m_chooseDirectoryText = caption(61, "Choose Directory");
     if (Browsing) {
         Browsing->Views().SetLoadingTexts(caption(1300, "Loading..."), QStringLiteral("%1"));
     }
-    titleButtonsItems0->setText(caption(1350, "Thumbnails"));
-    titleButtonsItems1->setText(caption(1351, "3D View"));
-    databaseMenu->setTitle(caption(2300, "Database"));
-    aSelectNewDatabase->setText(caption(2301, "Select new database..."));
-    aBackupDatabase->setText(caption(2302, "Backup database..."));
-    aFixDatabase->setText(caption(2303, "Fix current database"));
-    cbAutoSaveEXIF->setText(caption(2550, "Auto save"));
-    cbAutoSaveIPTC->setText(caption(2550, "Auto save"));
-    aJoinOnFacebook->setText(caption(3350, "Join us on Facebook"));
+    m_updateButton->ApplyLanguage();
     m_folderText = GetLangText(kLangStrings, 12, QStringLiteral("[Folder]"));
     m_folderCaption = GetLangText(kLangStrings, 17, QStringLiteral("Folder:"));
     m_albumCaption = GetLangText(kLangStrings, 18, QStringLiteral("Album:"));
@@ -1432,6 +1432,10 @@ void TfrmDark::ApplyLanguage()
     pcLeft->setCurrentIndex(current[0]);
     pcRight->setCurrentIndex(current[1]);
     UpdatePanelHeaders();
+    // The caption names the source in the new language.
+    if (Browsing) {
+        UpdateCaption();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -1528,8 +1532,8 @@ void TfrmDark::InitThumbView()
     aDVOpenDir->setEnabled(true);
     connect(aDVOpenDir, &QAction::triggered, this, [this] {
         const QString current = State().CurrentFolder();
-        const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Choose Directory"),
-            current.isEmpty() ? QDir::homePath() : current, QFileDialog::ShowDirsOnly);
+        const QString folder = QFileDialog::getExistingDirectory(
+            this, m_chooseDirectoryText, current.isEmpty() ? QDir::homePath() : current, QFileDialog::ShowDirsOnly);
         if (!folder.isEmpty()) {
             Browsing->Folders().SetFolderTreePath(folder);
         }

@@ -40,6 +40,9 @@ class TAlbumTree;
 class TAlbumTreeWidget;
 class TExternalEditors;
 class TWallpaperCommands;
+class TWindowCommands;
+class TCatalogueCommands;
+class TUpdateButton;
 namespace vimbrel::shell {
 class MessageReceiver;
 class ProgramLauncher;
@@ -85,6 +88,12 @@ public:
     TExternalEditors &ExternalEditors() const { return *m_externalEditors; }
     // The "Set Wallpaper" commands; made with the browsing part.
     TWallpaperCommands &Wallpaper() const { return *m_wallpaper; }
+
+    // The web pages, help, F1 and About; the "Database" menu's commands; the status bar's update button. Made at
+    // creation once a catalogue is known.
+    TWindowCommands &WindowCommands() const { return *m_windowCommands; }
+    TCatalogueCommands &CatalogueCommands() const { return *m_catalogueCommands; }
+    TUpdateButton &UpdateButton() const { return *m_updateButton; }
 
     // The settings as read at creation; the options and the window's commands change them in memory.
     vimbrel::mainwindow::MainSettings &Settings() { return m_settings; }
@@ -287,6 +296,7 @@ public:
     QWidget *fbFilter; // the filter frames go here (their layout)
 
     QStatusBar *sbMain;
+    QToolButton *btnCheck;
 
     // The two title-bar items: 0 thumbnails, 1 the 3D view. Only the panels change here; filling the view that
     // becomes visible is the views' own work.
@@ -352,6 +362,9 @@ private:
     std::unique_ptr<vimbrel::shell::ProgramLauncher> m_launcher;
     std::unique_ptr<TExternalEditors> m_externalEditors;
     std::unique_ptr<TWallpaperCommands> m_wallpaper;
+    std::unique_ptr<TWindowCommands> m_windowCommands;
+    std::unique_ptr<TCatalogueCommands> m_catalogueCommands;
+    std::unique_ptr<TUpdateButton> m_updateButton;
     QString m_commandLineArgument;
     vimbrel::mainwindow::MainSettings m_settings;
     bool m_startupStopped = false;
@@ -371,6 +384,7 @@ private:
     QString m_albumCaption = QStringLiteral("Album:");
     QString m_searchCaption = QStringLiteral("Search");
     QString m_customSortText = QStringLiteral("Custom Sort");
+    QString m_chooseDirectoryText = QStringLiteral("Choose Directory");
     // The grid's drag of its selection: armed by a press on a selected thumbnail, started once the pointer moved.
     bool GridViewportEvent(QEvent *event);
     void ShowInsertLine(int position);
