@@ -1183,6 +1183,19 @@ void TfrmDark::HidePage(const PanelSide &side, int index)
         return;
     }
     side.pages->setTabVisible(index, false);
+    // The page after the closed one comes to the front, else the nearest before it.
+    if (side.pages->currentIndex() == index) {
+        int next = -1;
+        for (int i = index + 1; i < side.pages->count() && next < 0; ++i) {
+            next = side.pages->isTabVisible(i) ? i : -1;
+        }
+        for (int i = index - 1; i >= 0 && next < 0; --i) {
+            next = side.pages->isTabVisible(i) ? i : -1;
+        }
+        if (next >= 0) {
+            side.pages->setCurrentIndex(next);
+        }
+    }
     if (visibleTabCount(side.pages) == 0) {
         ShowPanel(side, false);
     }

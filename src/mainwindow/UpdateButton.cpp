@@ -33,6 +33,8 @@ void TUpdateButton::SetChecker(TUpdatingThread *checker)
         m_checker->disconnect(this);
     }
     m_checker = checker;
+    m_state = Idle;
+    ShowUpdateButtonText(m_over);
     m_button->setVisible(checker != nullptr);
     if (checker) {
         connect(checker, &TUpdatingThread::OnVersion, this, &TUpdateButton::UpdateVersionReceived);
