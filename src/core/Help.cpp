@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QStyle>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -24,6 +25,8 @@ bool g_missingSaid = false;
 const LangTextTable kTexts {
     { kLangCaptions, 3750, QStringLiteral("%s Help") },
     { kLangStrings, 3750, QStringLiteral("The help page %s cannot be found.") },
+    { kLangHints, 3750, QStringLiteral("Back") },
+    { kLangHints, 3751, QStringLiteral("Forward") },
 };
 
 } // namespace
@@ -98,10 +101,14 @@ THelpWindow::THelpWindow(QWidget *parent)
     m_forward = button("btnForward", QStyle::SP_ArrowForward);
     m_contents = button("btnContents", QStyle::SP_DirHomeIcon);
     bar->addStretch(1);
+    m_back->setToolTip(GetLangText(kLangHints, 3750, QStringLiteral("Back")));
+    m_forward->setToolTip(GetLangText(kLangHints, 3751, QStringLiteral("Forward")));
+    m_contents->setToolTip(GetLangText(kLangCaptions, 583, QStringLiteral("Contents")));
     m_browser = new QTextBrowser(this);
     m_browser->setObjectName(QStringLiteral("tbHelpPage"));
     // Links to the web go to the browser; pages of ours stay here.
     m_browser->setOpenLinks(false);
+    m_browser->document()->setDocumentMargin(14);
     layout->addLayout(bar);
     layout->addWidget(m_browser, 1);
     m_back->setEnabled(false);

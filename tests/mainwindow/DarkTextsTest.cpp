@@ -2,6 +2,7 @@
 // whose texts lack or repeat "%s", live language switches, closing pages and the command strips, the update
 // button against a loopback server, and the catalogue commands.
 #include "catalogue/BaseFunc.h"
+#include "core/Help.h"
 #include "core/Helpers.h"
 #include "core/Language.h"
 #include "core/UpdateCheck.h"
@@ -12,6 +13,7 @@
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/Splash.h"
 #include "mainwindow/UpdateButton.h"
+#include "mainwindow/WindowCommands.h"
 #include "mainwindow/WindowSettings.h"
 #include "mainwindow/browse/AlbumSource.h"
 #include "mainwindow/browse/Browsing.h"
@@ -31,6 +33,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QEvent>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QLabel>
 #include <QMenu>
@@ -335,4 +338,33 @@ TEST_F(DarkTexts, FixCommandAsksWithTheCountAndReportsIt)
     EXPECT_EQ(catalogue.scalar(QStringLiteral("SELECT COUNT(*) FROM FILES")), 0);
     dark->aFixDatabase->trigger();
     EXPECT_EQ(messages.last(), "There are no errors in database!");
+}
+
+TEST_F(DarkTexts, HelpContentsAndF1OpenTheirPagesAndWebCommandsOpenOnlyWebAddresses)
+{
+    start();
+    SetHelpFolder(vimbrel::test::resourceFolder() + QStringLiteral("/help/"));
+    dark->aHelpContents->trigger();
+    THelpWindow &help = THelpWindow::instance();
+    EXPECT_TRUE(help.isVisible());
+    EXPECT_EQ(help.windowTitle(), "Welcome to Vimbrel - Vimbrel Help");
+    auto *f1 = dark->findChild<QShortcut *>(QStringLiteral("scHelp"));
+    ASSERT_NE(f1, nullptr);
+    EXPECT_EQ(f1->key(), QKeySequence(Qt::Key_F1));
+    emit f1->activated();
+    EXPECT_EQ(help.windowTitle(), "About the Vimbrel user interface - Vimbrel Help");
+    help.hide();
+
+    QList<QUrl> opened;
+    SetWebAddressOpener([&opened](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
+    dark->aVisitWebSite->trigger();
+    dark->aFeedback2->trigger();
+    dark->aJoinOnFacebook->trigger();
+    const TWebAddresses &addresses = dark->WindowCommands().Addresses();
+    EXPECT_EQ(opened, (QList<QUrl> { QUrl(addresses.HomePage), QUrl(addresses.Support), QUrl(addresses.Facebook) }));
+    // About waits for its window.
+    EXPECT_FALSE(dark->aAbout->isEnabled());
 }

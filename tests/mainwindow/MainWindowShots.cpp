@@ -1,11 +1,13 @@
 // Development tool: starts the splash, the database-selection window and the main window as the program does on a
 // fresh first start and saves a picture of each into the folder given, for looking at the layout.
 // Run it with HOME pointed at an empty folder: it creates a catalogue from the template beside it.
+#include "core/Language.h"
 #include "mainwindow/DarkMain.h"
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/Splash.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QDir>
 #include <QEvent>
 #include <QPushButton>
@@ -69,6 +71,24 @@ int main(int argc, char **argv)
     dark->show();
     QTimer::singleShot(800, dark.get(), [&] {
         save(dark.get(), out + "/main.png");
+        // A language switched while the window is up: its texts change at once.
+        const QString language = out + "/Shots.lng";
+        QFile file(language);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write("[Options]\nLangDesc=Deutsch\n[Captions]\n0=Ordner\n1=Alben\n2=Dateiinfo\n3=Bildablage\n"
+                       "36=Bearbeiten\n39=Ansicht\n43=Hilfe\n623=\xc3\x9c"
+                       "bersicht\n1350=Miniaturen\n"
+                       "1351=3D-Ansicht\n3000=Zeitleiste\n153=Suche\n110=Filter\n51=Dateiname:\n52=Titel:\n"
+                       "53=Bewertung:\n54=Ordner:\n55=Album:\n1400=Personen:\n56=Abmessungen:\n57=Dateidatum:\n"
+                       "58=Dateigr\xc3\xb6\xc3\x9f"
+                       "e:\n[Strings]\n17=Ordner:\n501=Nach Aktualisierung suchen\n");
+            file.close();
+        }
+        LoadLanguage(language);
+        ApplyLanguageToAllForms();
+        save(dark.get(), out + "/main-language.png");
+        LoadLanguage(QString());
+        ApplyLanguageToAllForms();
         dark->titleButtonsItems1Click();
         dark->aShowFileInfo->trigger();
         QTimer::singleShot(500, dark.get(), [&] {
