@@ -12,6 +12,7 @@
 #include "mainwindow/WallpaperCommands.h"
 #include "mainwindow/CatalogueCommands.h"
 #include "mainwindow/PanelSplitter.h"
+#include "mainwindow/SidePanel.h"
 #include "mainwindow/UpdateButton.h"
 #include "mainwindow/WindowCommands.h"
 #include "mainwindow/WindowTexts.h"
@@ -151,15 +152,6 @@ QWidget *makeCommandStrip(QWidget *parent, QToolButton *&showButton, QTabBar *&t
     layout->addWidget(tabs, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     return strip;
-}
-
-int visibleTabCount(const QTabWidget *pages)
-{
-    int n = 0;
-    for (int i = 0; i < pages->count(); ++i) {
-        n += pages->isTabVisible(i) ? 1 : 0;
-    }
-    return n;
 }
 
 // Mode number of a sort key and direction: the key, plus 6 when descending; 12 for the custom order.
@@ -396,6 +388,11 @@ void TfrmDark::BuildLayout()
     splitRight->setStretchFactor(1, 0);
     pnlLeft->setMinimumWidth(100);
     pnlRight->setMinimumWidth(100);
+    m_leftSide = std::make_unique<TSidePanel>(
+        TSidePanel::Parts { pnlLeft, pnlLeftCommand, pcLeft, splitLeft, 0, btnShowLeftPanel, pnlLeftHeader }, 254);
+    m_rightSide = std::make_unique<TSidePanel>(
+        TSidePanel::Parts { pnlRight, pnlRightCommand, pcRight, splitRight, 1, btnShowRightPanel, pnlRightHeader },
+        223);
 
     upLayout->addWidget(pnlLeftCommand);
     upLayout->addWidget(splitLeft, 1);
@@ -859,6 +856,8 @@ void TfrmDark::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!m_shown && !m_startupStopped) {
         m_shown = true;
+        m_leftSide->SetLaidOut();
+        m_rightSide->SetLaidOut();
         FormShow();
     }
 }
@@ -976,8 +975,8 @@ void TfrmDark::ApplyProgState()
     m_normalPos = QPoint(s.left, s.top);
     m_normalSize = QSize(std::max(200, s.width), std::max(150, s.height));
     m_upHeight = s.upHeight;
-    m_leftWidth = s.leftWidth;
-    m_rightWidth = s.rightWidth;
+    m_leftSide->SetWidth(s.leftWidth);
+    m_rightSide->SetWidth(s.rightWidth);
     const int total = std::max(s.width, s.leftWidth + s.rightWidth + 200);
     splitLeft->setSizes({ s.leftWidth, total - s.leftWidth });
     splitRight->setSizes({ total - s.leftWidth - s.rightWidth, s.rightWidth });
@@ -996,11 +995,11 @@ void TfrmDark::ApplyProgState()
         pcRight->setCurrentIndex(s.rightPage);
     }
     ShowLeftPanel(s.leftShown);
-    if (!s.leftShown || visibleTabCount(pcLeft) == 0) {
+    if (!s.leftShown || m_leftSide->OpenPages() == 0) {
         ShowLeftPanel(false);
     }
     ShowRightPanel(s.rightShown);
-    if (!s.rightShown || visibleTabCount(pcRight) == 0) {
+    if (!s.rightShown || m_rightSide->OpenPages() == 0) {
         ShowRightPanel(false);
     }
     if (s.windowState == 2) {
@@ -1024,8 +1023,8 @@ vimbrel::mainwindow::ProgState TfrmDark::CurrentProgState() const
     s.height = extent.height();
     // Splitter sizes mean something only once the window has been laid out.
     s.upHeight = !m_shown || pnlBottom->isHidden() ? m_upHeight : splitMain->sizes().value(0, m_upHeight);
-    s.leftWidth = !m_shown || pnlLeft->isHidden() ? m_leftWidth : splitLeft->sizes().value(0, m_leftWidth);
-    s.rightWidth = !m_shown || pnlRight->isHidden() ? m_rightWidth : splitRight->sizes().value(1, m_rightWidth);
+    s.leftWidth = m_leftSide->Width();
+    s.rightWidth = m_rightSide->Width();
     s.leftShown = !pnlLeft->isHidden();
     s.rightShown = !pnlRight->isHidden();
     for (int i = 0; i < int(s.leftTabs.size()); ++i) {
@@ -1149,85 +1148,21 @@ void TfrmDark::SelectByPath(const QString &path)
 // ---------------------------------------------------------------------------------------------------------------
 // Panels and views
 
-TfrmDark::PanelSide TfrmDark::Side(bool left)
-{
-    if (left) {
-        return { pnlLeft, pnlLeftCommand, pcLeft, splitLeft, 0, btnShowLeftPanel, &m_leftWidth };
-    }
-    return { pnlRight, pnlRightCommand, pcRight, splitRight, 1, btnShowRightPanel, &m_rightWidth };
-}
-
-void TfrmDark::ShowPanel(const PanelSide &side, bool show)
-{
-    if (show) {
-        if (visibleTabCount(side.pages) == 0) {
-            return;
-        }
-        side.strip->hide();
-        side.panel->show();
-        const int rest = std::max(1, side.splitter->width() - *side.width);
-        side.splitter->setSizes(side.index == 0 ? QList<int> { *side.width, rest } : QList<int> { rest, *side.width });
-    } else {
-        if (m_shown && !side.panel->isHidden() && side.splitter->sizes().value(side.index) > 0) {
-            *side.width = side.splitter->sizes().value(side.index);
-        }
-        side.showButton->setEnabled(visibleTabCount(side.pages) > 0);
-        side.panel->hide();
-        side.strip->show();
-    }
-}
-
-void TfrmDark::HidePage(const PanelSide &side, int index)
-{
-    if (index < 0 || index >= side.pages->count()) {
-        return;
-    }
-    side.pages->setTabVisible(index, false);
-    // The page after the closed one comes to the front, else the nearest before it.
-    if (side.pages->currentIndex() == index) {
-        int next = -1;
-        for (int i = index + 1; i < side.pages->count() && next < 0; ++i) {
-            next = side.pages->isTabVisible(i) ? i : -1;
-        }
-        for (int i = index - 1; i >= 0 && next < 0; --i) {
-            next = side.pages->isTabVisible(i) ? i : -1;
-        }
-        if (next >= 0) {
-            side.pages->setCurrentIndex(next);
-        }
-    }
-    if (visibleTabCount(side.pages) == 0) {
-        ShowPanel(side, false);
-    }
-    UpdatePanelHeaders();
-}
-
-void TfrmDark::ShowPage(const PanelSide &side, int index)
-{
-    if (index < 0 || index >= side.pages->count()) {
-        return;
-    }
-    side.pages->setTabVisible(index, true);
-    side.pages->setCurrentIndex(index);
-    ShowPanel(side, true);
-    UpdatePanelHeaders();
-}
-
 void TfrmDark::ShowLeftPanel(bool show)
 {
-    ShowPanel(Side(true), show);
+    m_leftSide->ShowPanel(show);
 }
 
 void TfrmDark::ShowRightPanel(bool show)
 {
-    ShowPanel(Side(false), show);
+    m_rightSide->ShowPanel(show);
 }
 
 void TfrmDark::HideLeftPage(int index)
 {
-    HidePage(Side(true), index);
+    m_leftSide->HidePage(index);
     // The page now in front shows its source when the closed page's source was shown.
-    if (Browsing && visibleTabCount(pcLeft) > 0) {
+    if (Browsing && m_leftSide->OpenPages() > 0) {
         const int kind = State().SourceKind();
         if (pcLeft->currentIndex() == 1 && kind == TBrowsingState::SourceFolder) {
             m_albumTree->OpenSelectedAlbum();
@@ -1240,23 +1175,23 @@ void TfrmDark::HideLeftPage(int index)
 
 void TfrmDark::HideRightPage(int index)
 {
-    HidePage(Side(false), index);
+    m_rightSide->HidePage(index);
 }
 
 void TfrmDark::ShowLeftPage(int index)
 {
-    ShowPage(Side(true), index);
+    m_leftSide->ShowPage(index);
 }
 
 void TfrmDark::ShowRightPage(int index)
 {
-    ShowPage(Side(false), index);
+    m_rightSide->ShowPage(index);
 }
 
 void TfrmDark::UpdatePanelHeaders()
 {
-    pnlLeftHeader->setText(pcLeft->tabText(pcLeft->currentIndex()));
-    pnlRightHeader->setText(pcRight->tabText(pcRight->currentIndex()));
+    m_leftSide->UpdateHeader();
+    m_rightSide->UpdateHeader();
 }
 
 void TfrmDark::titleButtonsItems0Click()
@@ -1413,6 +1348,17 @@ void TfrmDark::ApplyLanguage()
 
     const int sortIndex = comboSortImages->currentIndex();
     const char *keys[] = { "Name", "Type", "Dimensions", "Size", "Date", "Rating" };
+    if (Browsing) {
+        // The detail list's columns and the thumbnail sizes.
+        for (int k = 0; k < 6; ++k) {
+            Browsing->Views().ListModel()->SetColumnCaption(k, caption(45 + k, keys[k]));
+        }
+        const char *sizes[] = { "Smallest", "Small", "Normal", "Big", "Huge" };
+        const QList<QAction *> sizeItems = Browsing->Views().ThumbSizesMenu()->actions();
+        for (int i = 0; i < 5 && i < sizeItems.size(); ++i) {
+            sizeItems[i]->setText(caption(3200 + i, sizes[i]));
+        }
+    }
     QStringList sortItems;
     for (int round = 0; round < 2; ++round) {
         for (int k = 0; k < 6; ++k) {

@@ -41,6 +41,7 @@ class TAlbumTreeWidget;
 class TExternalEditors;
 class TWallpaperCommands;
 class TWindowCommands;
+class TSidePanel;
 class TCatalogueCommands;
 class TUpdateButton;
 namespace vimbrel::shell {
@@ -340,21 +341,6 @@ private:
     QModelIndex FolderTreeIndex(const QString &path) const;
     QAbstractItemView *SelectionTree(int selectionType) const;
 
-    // One side panel with its page control, command strip and splitter.
-    struct PanelSide {
-        QWidget *panel;
-        QWidget *strip;
-        QTabWidget *pages;
-        QSplitter *splitter;
-        int index; // the panel's place in its splitter
-        QToolButton *showButton;
-        int *width; // the width kept while the panel is hidden
-    };
-    PanelSide Side(bool left);
-    void ShowPanel(const PanelSide &side, bool show);
-    void HidePage(const PanelSide &side, int index);
-    void ShowPage(const PanelSide &side, int index);
-
     std::unique_ptr<TAlbumTree> m_albumTree;
     TfrmSplash *m_splash;
     TfrmSelectBase *m_selectBase;
@@ -362,6 +348,8 @@ private:
     std::unique_ptr<vimbrel::shell::ProgramLauncher> m_launcher;
     std::unique_ptr<TExternalEditors> m_externalEditors;
     std::unique_ptr<TWallpaperCommands> m_wallpaper;
+    std::unique_ptr<TSidePanel> m_leftSide;
+    std::unique_ptr<TSidePanel> m_rightSide;
     std::unique_ptr<TWindowCommands> m_windowCommands;
     std::unique_ptr<TCatalogueCommands> m_catalogueCommands;
     std::unique_ptr<TUpdateButton> m_updateButton;
@@ -376,8 +364,6 @@ private:
     QPoint m_normalPos;
     QSize m_normalSize;
     int m_upHeight = 432;
-    int m_leftWidth = 254;
-    int m_rightWidth = 223;
     // Strings kept for later use by the window's commands.
     QString m_folderText;
     QString m_folderCaption = QStringLiteral("Folder:");
