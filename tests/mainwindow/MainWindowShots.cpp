@@ -2,7 +2,9 @@
 // fresh first start and saves a picture of each into the folder given, for looking at the layout.
 // Run it with HOME pointed at an empty folder: it creates a catalogue from the template beside it.
 #include "core/Language.h"
+#include "core/UpdateCheck.h"
 #include "mainwindow/DarkMain.h"
+#include "mainwindow/UpdateButton.h"
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/Splash.h"
 
@@ -68,6 +70,8 @@ int main(int argc, char **argv)
         return 1;
     }
     splash.hide();
+    // The update button; the check at first show finds no service at this local address.
+    dark->UpdateButton().SetChecker(new TUpdatingThread(QUrl(QStringLiteral("http://127.0.0.1:9")), dark.get()));
     dark->show();
     QTimer::singleShot(800, dark.get(), [&] {
         save(dark.get(), out + "/main.png");
