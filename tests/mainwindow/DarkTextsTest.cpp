@@ -2,6 +2,7 @@
 // whose texts lack or repeat "%s", live language switches, closing pages and the command strips, the update
 // button against a loopback server, and the catalogue commands.
 #include "catalogue/BaseFunc.h"
+#include "catalogue/BaseUnit.h"
 #include "core/Help.h"
 #include "core/Helpers.h"
 #include "core/Language.h"
@@ -40,6 +41,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -367,4 +369,34 @@ TEST_F(DarkTexts, HelpContentsAndF1OpenTheirPagesAndWebCommandsOpenOnlyWebAddres
     EXPECT_EQ(opened, (QList<QUrl> { QUrl(addresses.HomePage), QUrl(addresses.Support), QUrl(addresses.Facebook) }));
     // About waits for its window.
     EXPECT_FALSE(dark->aAbout->isEnabled());
+}
+
+TEST_F(DarkTexts, NewCatalogueIsChosenForTheNextStartOnly)
+{
+    start();
+    const QString open = DatabaseFile;
+    const QString other = root + "/other.fdb";
+    QStringList messages;
+    vimbrel::skin::setMessageAnswerer([&messages](const QMessageBox &box) {
+        messages.append(box.text());
+        return QMessageBox::Ok;
+    });
+    const auto choose = [this](const QString &file, QDialog::DialogCode code) {
+        QTimer::singleShot(0, selectBase.get(), [this, file, code] {
+            selectBase->SelectedDatabase = file;
+            selectBase->done(code);
+        });
+        dark->aSelectNewDatabase->trigger();
+    };
+    choose(other, QDialog::Rejected);
+    choose(open, QDialog::Accepted);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(DatabaseFile, open);
+
+    choose(other, QDialog::Accepted);
+    EXPECT_EQ(messages, QStringList { "New database will be used after the restart!" });
+    EXPECT_EQ(DatabaseFile, other);
+    // The open catalogue stays in use meanwhile.
+    EXPECT_EQ(dmDark->zCon.database(), catalogue.path());
+    DatabaseFile = open;
 }
