@@ -20,6 +20,7 @@ public:
     // True and the path when the id is cached.
     bool Find(std::int32_t id, QString &path) const;
     void Insert(std::int32_t id, const QString &path) { m_paths[id] = path; }
+    void Remove(std::int32_t id) { m_paths.erase(id); }
     int Count() const { return static_cast<int>(m_paths.size()); }
     void Clear() { m_paths.clear(); }
 

@@ -408,6 +408,18 @@ void TAlbumTree::updateActions()
     aAddSubCategory->setEnabled(!item || album);
 }
 
+void TAlbumTree::OpenSelectedAlbum()
+{
+    QTreeWidgetItem *item = m_tree->currentItem();
+    if (!item) {
+        if (m_tree->topLevelItemCount() > 0) {
+            m_tree->setCurrentItem(m_tree->topLevelItem(0));
+        }
+        return;
+    }
+    m_albums.OpenAlbum(NodeData(item)->ID);
+}
+
 void TAlbumTree::selectionChanged(QTreeWidgetItem *item)
 {
     updateActions();

@@ -99,6 +99,8 @@ public:
 
     // Loads the albums from the catalogue ("No Albums" last); run once when the window is first shown.
     void FillAlbumsTrees();
+    // Opens the selected album in the album source; with none selected, the first node is selected (and opened).
+    void OpenSelectedAlbum();
     QTreeWidgetItem *NoAlbumsNode() const;
     static TAlbumNodeData *NodeData(const QTreeWidgetItem *item);
     // The main-tree node of an album; null when none.

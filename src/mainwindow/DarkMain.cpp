@@ -16,6 +16,12 @@
 #include "mainwindow/PeopleTags.h"
 #include "mainwindow/WallpaperCommands.h"
 #include "mainwindow/metadata/MetadataEditors.h"
+#include "mainwindow/CatalogueCommands.h"
+#include "mainwindow/PanelSplitter.h"
+#include "mainwindow/SidePanel.h"
+#include "mainwindow/UpdateButton.h"
+#include "mainwindow/WindowCommands.h"
+#include "mainwindow/WindowTexts.h"
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/AlbumTree.h"
 #include "mainwindow/AssignCommands.h"
@@ -91,11 +97,6 @@ QString caption(int id, const char *text)
     return GetLangText(kLangCaptions, id, QString::fromUtf8(text));
 }
 
-QString hint(int id, const char *text)
-{
-    return GetLangText(kLangHints, id, QString::fromUtf8(text));
-}
-
 QToolButton *makeToolButton(QWidget *parent, const char *name, QStyle::StandardPixmap icon = QStyle::SP_CustomBase)
 {
     auto *button = new QToolButton(parent);
@@ -162,15 +163,6 @@ QWidget *makeCommandStrip(QWidget *parent, QToolButton *&showButton, QTabBar *&t
     layout->addWidget(tabs, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     return strip;
-}
-
-int visibleTabCount(const QTabWidget *pages)
-{
-    int n = 0;
-    for (int i = 0; i < pages->count(); ++i) {
-        n += pages->isTabVisible(i) ? 1 : 0;
-    }
-    return n;
 }
 
 // Mode number of a sort key and direction: the key, plus 6 when descending; 12 for the custom order.
@@ -386,10 +378,10 @@ void TfrmDark::BuildLayout()
     pnlRightCommand = makeCommandStrip(
         pnlUp, btnShowRightPanel, tcRightCommand, "pnlRightCommand", "btnShowRightPanel", "tcRightCommand", false);
 
-    splitLeft = new QSplitter(Qt::Horizontal, pnlUp);
+    splitLeft = new TPanelSplitter(Qt::Horizontal, pnlUp);
     splitLeft->setObjectName(QStringLiteral("splitLeft"));
     splitLeft->setChildrenCollapsible(false);
-    splitRight = new QSplitter(Qt::Horizontal);
+    splitRight = new TPanelSplitter(Qt::Horizontal);
     splitRight->setObjectName(QStringLiteral("splitRight"));
     splitRight->setChildrenCollapsible(false);
 
@@ -407,6 +399,11 @@ void TfrmDark::BuildLayout()
     splitRight->setStretchFactor(1, 0);
     pnlLeft->setMinimumWidth(100);
     pnlRight->setMinimumWidth(100);
+    m_leftSide = std::make_unique<TSidePanel>(
+        TSidePanel::Parts { pnlLeft, pnlLeftCommand, pcLeft, splitLeft, 0, btnShowLeftPanel, pnlLeftHeader }, 254);
+    m_rightSide = std::make_unique<TSidePanel>(
+        TSidePanel::Parts { pnlRight, pnlRightCommand, pcRight, splitRight, 1, btnShowRightPanel, pnlRightHeader },
+        223);
 
     upLayout->addWidget(pnlLeftCommand);
     upLayout->addWidget(splitLeft, 1);
@@ -428,6 +425,17 @@ void TfrmDark::BuildLayout()
 
     sbMain = statusBar();
     sbMain->setObjectName(QStringLiteral("sbMain"));
+    btnCheck = new QToolButton(sbMain);
+    btnCheck->setObjectName(QStringLiteral("btnCheck"));
+    btnCheck->setMinimumWidth(200);
+    sbMain->addPermanentWidget(btnCheck);
+    m_updateButton = std::make_unique<TUpdateButton>(btnCheck);
+
+    // A double click on a panel's splitter hides the panel.
+    connect(static_cast<TPanelSplitter *>(splitLeft), &TPanelSplitter::DoubleClicked, this,
+        [this] { ShowLeftPanel(false); });
+    connect(static_cast<TPanelSplitter *>(splitRight), &TPanelSplitter::DoubleClicked, this,
+        [this] { ShowRightPanel(false); });
 
     connect(btnHideLeftPanel, &QToolButton::clicked, this, [this] { ShowLeftPanel(false); });
     connect(btnShowLeftPanel, &QToolButton::clicked, this, [this] { ShowLeftPanel(true); });
@@ -489,8 +497,11 @@ void TfrmDark::BuildLeftPanel()
     pcLeft->addTab(tsCategories, QStringLiteral("Albums"));
     pcLeft->addTab(tsTimeLine, QStringLiteral("TimeLine"));
     pcLeft->addTab(tsSearch, QStringLiteral("Search"));
+    const QStyle::StandardPixmap leftIcons[] = { QStyle::SP_DirIcon, QStyle::SP_DirLinkIcon,
+        QStyle::SP_FileDialogDetailedView, QStyle::SP_FileDialogContentsView };
+    int tab = 0;
     for (const char *text : { "Folders", "Albums", "TimeLine", "Search" }) {
-        tcLeftCommand->addTab(QString::fromLatin1(text));
+        tcLeftCommand->addTab(style()->standardIcon(leftIcons[tab++]), QString::fromLatin1(text));
     }
 }
 
@@ -628,8 +639,11 @@ void TfrmDark::BuildRightPanel()
     pcRight->addTab(tsFileInfo, QStringLiteral("File Info"));
     pcRight->addTab(tsImageBoard, QStringLiteral("ImageBoard"));
     pcRight->addTab(tsFilter, QStringLiteral("Filters"));
+    const QStyle::StandardPixmap rightIcons[]
+        = { QStyle::SP_FileDialogInfoView, QStyle::SP_DesktopIcon, QStyle::SP_FileDialogListView };
+    int tab = 0;
     for (const char *text : { "File Info", "ImageBoard", "Filters" }) {
-        tcRightCommand->addTab(QString::fromLatin1(text));
+        tcRightCommand->addTab(style()->standardIcon(rightIcons[tab++]), QString::fromLatin1(text));
     }
 }
 
@@ -768,6 +782,15 @@ void TfrmDark::FormCreate()
     }
     DatabaseFile = m_settings.DataBaseFileName;
     CaptionFontName = m_settings.CapFontName;
+    m_windowCommands = std::make_unique<TWindowCommands>(this,
+        TWindowCommands::Actions { aVisitWebSite, aFeedback2, aJoinOnFacebook, aHelpContents, aAbout },
+        TWebAddresses::Read());
+    m_catalogueCommands
+        = std::make_unique<TCatalogueCommands>(this, m_selectBase, aSelectNewDatabase, aBackupDatabase, aFixDatabase);
+    connect(m_windowCommands.get(), &TWindowCommands::ErrorOccurred, this,
+        [this](const QString &message) { vimbrel::skin::showMessage(this, QMessageBox::Warning, message); });
+    connect(m_updateButton.get(), &TUpdateButton::ErrorOccurred, this,
+        [this](const QString &message) { vimbrel::skin::showMessage(this, QMessageBox::Warning, message); });
     ApplyProgState();
     if (m_selectBase) {
         m_selectBase->SetHistoryItems(m_selectBase->HistoryItems() + m_settings.DataBaseNames);
@@ -843,6 +866,8 @@ void TfrmDark::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!m_shown && !m_startupStopped) {
         m_shown = true;
+        m_leftSide->SetLaidOut();
+        m_rightSide->SetLaidOut();
         FormShow();
     }
 }
@@ -874,6 +899,9 @@ void TfrmDark::FormShow()
         }
     }
     UpdateCaption();
+    if (m_settings.AutoUpdateOnStart && m_updateButton->Checker()) {
+        m_updateButton->btnCheckClick();
+    }
     // Later starts handed over their files while this one started: they come after its own selection.
     StartMessageHandling();
 }
@@ -959,8 +987,8 @@ void TfrmDark::ApplyProgState()
     m_normalPos = QPoint(s.left, s.top);
     m_normalSize = QSize(std::max(200, s.width), std::max(150, s.height));
     m_upHeight = s.upHeight;
-    m_leftWidth = s.leftWidth;
-    m_rightWidth = s.rightWidth;
+    m_leftSide->SetWidth(s.leftWidth);
+    m_rightSide->SetWidth(s.rightWidth);
     const int total = std::max(s.width, s.leftWidth + s.rightWidth + 200);
     splitLeft->setSizes({ s.leftWidth, total - s.leftWidth });
     splitRight->setSizes({ total - s.leftWidth - s.rightWidth, s.rightWidth });
@@ -979,11 +1007,11 @@ void TfrmDark::ApplyProgState()
         pcRight->setCurrentIndex(s.rightPage);
     }
     ShowLeftPanel(s.leftShown);
-    if (!s.leftShown || visibleTabCount(pcLeft) == 0) {
+    if (!s.leftShown || m_leftSide->OpenPages() == 0) {
         ShowLeftPanel(false);
     }
     ShowRightPanel(s.rightShown);
-    if (!s.rightShown || visibleTabCount(pcRight) == 0) {
+    if (!s.rightShown || m_rightSide->OpenPages() == 0) {
         ShowRightPanel(false);
     }
     if (s.windowState == 2) {
@@ -1007,8 +1035,8 @@ vimbrel::mainwindow::ProgState TfrmDark::CurrentProgState() const
     s.height = extent.height();
     // Splitter sizes mean something only once the window has been laid out.
     s.upHeight = !m_shown || pnlBottom->isHidden() ? m_upHeight : splitMain->sizes().value(0, m_upHeight);
-    s.leftWidth = !m_shown || pnlLeft->isHidden() ? m_leftWidth : splitLeft->sizes().value(0, m_leftWidth);
-    s.rightWidth = !m_shown || pnlRight->isHidden() ? m_rightWidth : splitRight->sizes().value(1, m_rightWidth);
+    s.leftWidth = m_leftSide->Width();
+    s.rightWidth = m_rightSide->Width();
     s.leftShown = !pnlLeft->isHidden();
     s.rightShown = !pnlRight->isHidden();
     for (int i = 0; i < int(s.leftTabs.size()); ++i) {
@@ -1132,92 +1160,50 @@ void TfrmDark::SelectByPath(const QString &path)
 // ---------------------------------------------------------------------------------------------------------------
 // Panels and views
 
-TfrmDark::PanelSide TfrmDark::Side(bool left)
-{
-    if (left) {
-        return { pnlLeft, pnlLeftCommand, pcLeft, splitLeft, 0, btnShowLeftPanel, &m_leftWidth };
-    }
-    return { pnlRight, pnlRightCommand, pcRight, splitRight, 1, btnShowRightPanel, &m_rightWidth };
-}
-
-void TfrmDark::ShowPanel(const PanelSide &side, bool show)
-{
-    if (show) {
-        if (visibleTabCount(side.pages) == 0) {
-            return;
-        }
-        side.strip->hide();
-        side.panel->show();
-        const int rest = std::max(1, side.splitter->width() - *side.width);
-        side.splitter->setSizes(side.index == 0 ? QList<int> { *side.width, rest } : QList<int> { rest, *side.width });
-    } else {
-        if (m_shown && !side.panel->isHidden() && side.splitter->sizes().value(side.index) > 0) {
-            *side.width = side.splitter->sizes().value(side.index);
-        }
-        side.showButton->setEnabled(visibleTabCount(side.pages) > 0);
-        side.panel->hide();
-        side.strip->show();
-    }
-}
-
-void TfrmDark::HidePage(const PanelSide &side, int index)
-{
-    if (index < 0 || index >= side.pages->count()) {
-        return;
-    }
-    side.pages->setTabVisible(index, false);
-    if (visibleTabCount(side.pages) == 0) {
-        ShowPanel(side, false);
-    }
-    UpdatePanelHeaders();
-}
-
-void TfrmDark::ShowPage(const PanelSide &side, int index)
-{
-    if (index < 0 || index >= side.pages->count()) {
-        return;
-    }
-    side.pages->setTabVisible(index, true);
-    side.pages->setCurrentIndex(index);
-    ShowPanel(side, true);
-    UpdatePanelHeaders();
-}
-
 void TfrmDark::ShowLeftPanel(bool show)
 {
-    ShowPanel(Side(true), show);
+    m_leftSide->ShowPanel(show);
 }
 
 void TfrmDark::ShowRightPanel(bool show)
 {
-    ShowPanel(Side(false), show);
+    m_rightSide->ShowPanel(show);
 }
 
 void TfrmDark::HideLeftPage(int index)
 {
-    HidePage(Side(true), index);
+    m_leftSide->HidePage(index);
+    // The page now in front shows its source when the closed page's source was shown.
+    if (Browsing && m_leftSide->OpenPages() > 0) {
+        const int kind = State().SourceKind();
+        if (pcLeft->currentIndex() == 1 && kind == TBrowsingState::SourceFolder) {
+            m_albumTree->OpenSelectedAlbum();
+        } else if (pcLeft->currentIndex() == 0 && kind == TBrowsingState::SourceAlbum) {
+            Browsing->Folders().Open();
+        }
+    }
     UpdateCaption();
 }
 
 void TfrmDark::HideRightPage(int index)
 {
-    HidePage(Side(false), index);
+    m_rightSide->HidePage(index);
 }
 
 void TfrmDark::ShowLeftPage(int index)
 {
-    ShowPage(Side(true), index);
+    m_leftSide->ShowPage(index);
 }
 
 void TfrmDark::ShowRightPage(int index)
 {
-    ShowPage(Side(false), index);
+    m_rightSide->ShowPage(index);
 }
 
 void TfrmDark::UpdatePanelHeaders()
 {
-    pnlLeftHeader->setText(pcLeft->tabText(pcLeft->currentIndex()));
-    pnlRightHeader->setText(pcRight->tabText(pcRight->currentIndex()));
+    m_leftSide->UpdateHeader();
+    m_rightSide->UpdateHeader();
 }
 
 void TfrmDark::titleButtonsItems0Click()
@@ -1319,56 +1305,27 @@ void TfrmDark::UpdateCaption()
 
 void TfrmDark::ApplyLanguage()
 {
+    // The commands, menus and buttons named in the window's table.
+    TWindowTexts::Apply(this);
     const int current[] = { pcLeft->currentIndex(), pcRight->currentIndex() };
+    // A page's caption also names its command and its tab on the command strip.
     const QString left[]
         = { caption(0, "Folders"), caption(1, "Albums"), caption(3000, "TimeLine"), caption(153, "Search") };
+    QAction *leftCommands[] = { aShowCatalogs, aShowCategories, aShowTimeline, aShowSearch };
     for (int i = 0; i < 4; ++i) {
         pcLeft->setTabText(i, left[i]);
         tcLeftCommand->setTabText(i, left[i]);
+        leftCommands[i]->setText(left[i]);
     }
-    aShowCatalogs->setText(left[0]);
-    aShowCategories->setText(left[1]);
-    aShowTimeline->setText(left[2]);
-    aShowSearch->setText(left[3]);
     const QString right[] = { caption(2, "File Info"), caption(3, "ImageBoard"), caption(110, "Filters") };
+    QAction *rightCommands[] = { aShowFileInfo, aShowImageBoard, aShowFilter };
     for (int i = 0; i < 3; ++i) {
         pcRight->setTabText(i, right[i]);
         tcRightCommand->setTabText(i, right[i]);
+        rightCommands[i]->setText(right[i]);
     }
-    aShowFileInfo->setText(right[0]);
-    aShowImageBoard->setText(right[1]);
-    aShowFilter->setText(right[2]);
-    aShowCatalogs->setToolTip(hint(0, "Show <B>Folders</B> window"));
-    aShowCategories->setToolTip(hint(1, "Show <B>Albums</B> window"));
-    aShowFileInfo->setToolTip(hint(2, "Show <B>File Info</B> window"));
-    aShowImageBoard->setToolTip(hint(3, "Show <B>ImageBoard</B> window"));
-    aShowFilter->setToolTip(hint(50, "Show <B>Filters</B> window"));
-    aShowSearch->setToolTip(hint(53, "Show <B>Search</B> window"));
-
-    const QString product = QStringLiteral("Vimbrel");
-    aOptions->setText(caption(4, "Options..."));
-    aOptions->setToolTip(hint(4, "Show <B>Options</B> window"));
-    aAbout->setText(caption(6, "About"));
-    aAbout->setToolTip(hint(6, "About %s").replace(QStringLiteral("%s"), product));
-    aDVOpenDir->setText(caption(10, "Open Directory..."));
-    aDVOpenDir->setToolTip(hint(10, "Open directory for viewing"));
-    aDVExit->setText(caption(11, "Exit"));
-    aDVExit->setToolTip(hint(11, "Exit from <B>%s</B>").replace(QStringLiteral("%s"), product));
-    editMenu->setTitle(caption(36, "Edit"));
-    viewMenu->setTitle(caption(39, "View"));
-    panelsMenu->setTitle(caption(41, "Show"));
-    helpMenu->setTitle(caption(43, "Help"));
-    aVisitWebSite->setText(caption(123, "%s Home Page").replace(QStringLiteral("%s"), product));
-    aFeedback2->setText(caption(125, "Write to %s support").replace(QStringLiteral("%s"), product));
-    aNextHistory->setText(caption(127, "Forward in History"));
-    aNextHistory->setToolTip(hint(62, "Go forward to the next selected folder"));
-    aPrevHistory->setText(caption(128, "Back in History"));
-    aPrevHistory->setToolTip(hint(61, "Go back to previously selected folder"));
-    aUp->setText(caption(129, "Up"));
-    aUp->setToolTip(hint(63, "Go to the parent folder"));
-    openWithMenu->setTitle(caption(213, "Open With External Program"));
-    aAddProgs->setText(caption(214, "Add/Remove Programs"));
     aExplorerHere->setText(caption(2623, "Open File Manager here"));
+    VimbrelMenuItem->setTitle(QString::fromLatin1(kProductName));
     if (m_people) {
         m_people->ApplyLanguage();
     }
@@ -1383,7 +1340,6 @@ void TfrmDark::ApplyLanguage()
     if (m_view3d) {
         m_view3d->ApplyLanguage();
     }
-    aHelpContents->setText(caption(583, "Contents"));
     pcFileInfo->setTabText(0, caption(623, "Summary"));
     pcFileInfo->setTabText(1, caption(624, "EXIF"));
     pcFileInfo->setTabText(2, caption(625, "IPTC"));
@@ -1396,18 +1352,12 @@ void TfrmDark::ApplyLanguage()
     }
     lblInfo[5]->setText(caption(1400, "People:"));
     lvImageBoard->setHeaderLabels({ caption(59, "Name"), caption(60, "Directory") });
-    cbUseFilter->setText(caption(111, "Use Filter"));
+    m_chooseDirectoryText = caption(61, "Choose Directory");
     if (Browsing) {
         Browsing->Views().SetLoadingTexts(caption(1300, "Loading..."), QStringLiteral("%1"));
     }
-    titleButtonsItems0->setText(caption(1350, "Thumbnails"));
-    titleButtonsItems1->setText(caption(1351, "3D View"));
-    databaseMenu->setTitle(caption(2300, "Database"));
-    aSelectNewDatabase->setText(caption(2301, "Select new database..."));
-    aBackupDatabase->setText(caption(2302, "Backup database..."));
-    aFixDatabase->setText(caption(2303, "Fix current database"));
+    m_updateButton->ApplyLanguage();
     m_metadata->ApplyLanguage();
-    aJoinOnFacebook->setText(caption(3350, "Join us on Facebook"));
     m_folderText = GetLangText(kLangStrings, 12, QStringLiteral("[Folder]"));
     m_folderCaption = GetLangText(kLangStrings, 17, QStringLiteral("Folder:"));
     m_albumCaption = GetLangText(kLangStrings, 18, QStringLiteral("Album:"));
@@ -1424,6 +1374,17 @@ void TfrmDark::ApplyLanguage()
 
     const int sortIndex = comboSortImages->currentIndex();
     const char *keys[] = { "Name", "Type", "Dimensions", "Size", "Date", "Rating" };
+    if (Browsing) {
+        // The detail list's columns and the thumbnail sizes.
+        for (int k = 0; k < 6; ++k) {
+            Browsing->Views().ListModel()->SetColumnCaption(k, caption(45 + k, keys[k]));
+        }
+        const char *sizes[] = { "Smallest", "Small", "Normal", "Big", "Huge" };
+        const QList<QAction *> sizeItems = Browsing->Views().ThumbSizesMenu()->actions();
+        for (int i = 0; i < 5 && i < sizeItems.size(); ++i) {
+            sizeItems[i]->setText(caption(3200 + i, sizes[i]));
+        }
+    }
     QStringList sortItems;
     for (int round = 0; round < 2; ++round) {
         for (int k = 0; k < 6; ++k) {
@@ -1456,6 +1417,10 @@ void TfrmDark::ApplyLanguage()
     pcLeft->setCurrentIndex(current[0]);
     pcRight->setCurrentIndex(current[1]);
     UpdatePanelHeaders();
+    // The caption names the source in the new language.
+    if (Browsing) {
+        UpdateCaption();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -1632,8 +1597,8 @@ void TfrmDark::InitThumbView()
     aDVOpenDir->setEnabled(true);
     connect(aDVOpenDir, &QAction::triggered, this, [this] {
         const QString current = State().CurrentFolder();
-        const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Choose Directory"),
-            current.isEmpty() ? QDir::homePath() : current, QFileDialog::ShowDirsOnly);
+        const QString folder = QFileDialog::getExistingDirectory(
+            this, m_chooseDirectoryText, current.isEmpty() ? QDir::homePath() : current, QFileDialog::ShowDirsOnly);
         if (!folder.isEmpty()) {
             Browsing->Folders().SetFolderTreePath(folder);
         }

@@ -53,6 +53,10 @@ class TImageBoard;
 class TProgramClipboard;
 class TPeopleTags;
 class TView3D;
+class TWindowCommands;
+class TSidePanel;
+class TCatalogueCommands;
+class TUpdateButton;
 namespace vimbrel::shell {
 class MessageReceiver;
 class ProgramLauncher;
@@ -115,6 +119,12 @@ public:
     TPeopleTags &People() const { return *m_people; }
     // The 3D view over the detail list; made with the browsing part.
     TView3D &View3D() const { return *m_view3d; }
+
+    // The web pages, help, F1 and About; the "Database" menu's commands; the status bar's update button. Made at
+    // creation once a catalogue is known.
+    TWindowCommands &WindowCommands() const { return *m_windowCommands; }
+    TCatalogueCommands &CatalogueCommands() const { return *m_catalogueCommands; }
+    TUpdateButton &UpdateButton() const { return *m_updateButton; }
 
     // The settings as read at creation; the options and the window's commands change them in memory.
     vimbrel::mainwindow::MainSettings &Settings() { return m_settings; }
@@ -316,6 +326,7 @@ public:
     QWidget *fbFilter; // the filter frames go here (their layout)
 
     QStatusBar *sbMain;
+    QToolButton *btnCheck;
 
     // The two title-bar items: 0 thumbnails, 1 the 3D view. Only the panels change here; filling the view that
     // becomes visible is the views' own work.
@@ -359,21 +370,6 @@ private:
     QModelIndex FolderTreeIndex(const QString &path) const;
     QAbstractItemView *SelectionTree(int selectionType) const;
 
-    // One side panel with its page control, command strip and splitter.
-    struct PanelSide {
-        QWidget *panel;
-        QWidget *strip;
-        QTabWidget *pages;
-        QSplitter *splitter;
-        int index; // the panel's place in its splitter
-        QToolButton *showButton;
-        int *width; // the width kept while the panel is hidden
-    };
-    PanelSide Side(bool left);
-    void ShowPanel(const PanelSide &side, bool show);
-    void HidePage(const PanelSide &side, int index);
-    void ShowPage(const PanelSide &side, int index);
-
     std::unique_ptr<TAlbumTree> m_albumTree;
     std::unique_ptr<TFileInfoSummary> m_fileInfo;
     std::unique_ptr<TAssignCommands> m_assign;
@@ -389,6 +385,11 @@ private:
     std::unique_ptr<TProgramClipboard> m_clipboard;
     std::unique_ptr<TPeopleTags> m_people;
     std::unique_ptr<TView3D> m_view3d;
+    std::unique_ptr<TSidePanel> m_leftSide;
+    std::unique_ptr<TSidePanel> m_rightSide;
+    std::unique_ptr<TWindowCommands> m_windowCommands;
+    std::unique_ptr<TCatalogueCommands> m_catalogueCommands;
+    std::unique_ptr<TUpdateButton> m_updateButton;
     QString m_commandLineArgument;
     vimbrel::mainwindow::MainSettings m_settings;
     bool m_startupStopped = false;
@@ -400,14 +401,13 @@ private:
     QPoint m_normalPos;
     QSize m_normalSize;
     int m_upHeight = 432;
-    int m_leftWidth = 254;
-    int m_rightWidth = 223;
     // Strings kept for later use by the window's commands.
     QString m_folderText;
     QString m_folderCaption = QStringLiteral("Folder:");
     QString m_albumCaption = QStringLiteral("Album:");
     QString m_searchCaption = QStringLiteral("Search");
     QString m_customSortText = QStringLiteral("Custom Sort");
+    QString m_chooseDirectoryText = QStringLiteral("Choose Directory");
     // The grid's drag of its selection: armed by a press on a selected thumbnail, started once the pointer moved.
     bool GridViewportEvent(QEvent *event);
     void ShowInsertLine(int position);

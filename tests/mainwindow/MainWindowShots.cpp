@@ -12,11 +12,15 @@
 #include "mainwindow/browse/Browsing.h"
 #include "mainwindow/browse/FolderSource.h"
 #include "platform/imaging/views/ThumbnailGrid.h"
+#include "core/Language.h"
+#include "core/UpdateCheck.h"
+#include "mainwindow/UpdateButton.h"
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/metadata/MetadataEditors.h"
 #include "mainwindow/Splash.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QDir>
 #include <QEvent>
 #include <QImage>
@@ -132,9 +136,29 @@ int main(int argc, char **argv)
     // The catalogue, which reading a folder needs.
     const auto module = OpenCatalogueAtStart(&selectBase, DatabaseFile, "SYSDBA", "masterkey");
     splash.hide();
+    // The update button; the check at first show finds no service at this local address.
+    dark->UpdateButton().SetChecker(new TUpdatingThread(QUrl(QStringLiteral("http://127.0.0.1:9")), dark.get()));
     dark->show();
     QTimer::singleShot(800, dark.get(), [&] {
         save(dark.get(), out + "/main.png");
+        // A language switched while the window is up: its texts change at once.
+        const QString language = out + "/Shots.lng";
+        QFile file(language);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write("[Options]\nLangDesc=Deutsch\n[Captions]\n0=Ordner\n1=Alben\n2=Dateiinfo\n3=Bildablage\n"
+                       "36=Bearbeiten\n39=Ansicht\n43=Hilfe\n623=\xc3\x9c"
+                       "bersicht\n1350=Miniaturen\n"
+                       "1351=3D-Ansicht\n3000=Zeitleiste\n153=Suche\n110=Filter\n51=Dateiname:\n52=Titel:\n"
+                       "53=Bewertung:\n54=Ordner:\n55=Album:\n1400=Personen:\n56=Abmessungen:\n57=Dateidatum:\n"
+                       "58=Dateigr\xc3\xb6\xc3\x9f"
+                       "e:\n[Strings]\n17=Ordner:\n501=Nach Aktualisierung suchen\n");
+            file.close();
+        }
+        LoadLanguage(language);
+        ApplyLanguageToAllForms();
+        save(dark.get(), out + "/main-language.png");
+        LoadLanguage(QString());
+        ApplyLanguageToAllForms();
         dark->titleButtonsItems1Click();
         dark->aShowFileInfo->trigger();
         QTimer::singleShot(500, dark.get(), [&] {
