@@ -8,7 +8,10 @@
 #include "mainwindow/ExternalEditors.h"
 #include "dialogs/MyMessageForm.h"
 #include "dialogs/ShowProgress.h"
+#include "catalogue/workers/Thumbnails.h"
 #include "mainwindow/DarkMain.h"
+#include "mainwindow/browse/Browsing.h"
+#include "search/ProcessSearch.h"
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/Splash.h"
 #include "platform/registry/Registry.h"
@@ -86,6 +89,14 @@ int main(int argc, char **argv)
         auto window = std::make_unique<TfrmExternalProg>(dark);
         dark->ExternalEditors().SetWindow(window.get());
         return window;
+    };
+    // The search reads picture sizes under the thumbnail work's lock.
+    factories.forms[QStringLiteral("TfrmProcessSearch")]
+        = [mainWindow](EntryContext &context) -> std::unique_ptr<QObject> {
+        TfrmDark *dark = mainWindow(context);
+        std::recursive_mutex *cacheLock
+            = dark && dark->Browsing ? &dark->Browsing->Thumbs().Cash().CacheLock() : nullptr;
+        return std::make_unique<TfrmProcessSearch>(dark, cacheLock);
     };
     factories.forms[QStringLiteral("TfrmProgress")] = [mainWindow](EntryContext &context) -> std::unique_ptr<QObject> {
         return std::make_unique<TfrmProgress>(mainWindow(context));

@@ -310,11 +310,16 @@ void DeleteAlbums(const std::vector<std::int32_t> &ids)
     unit.commit();
 }
 
+std::int32_t FindChildCatalogID(std::int32_t parentId, const QString &name)
+{
+    return idByParentAndName(
+        QStringLiteral("SELECT ID FROM CATALOGS WHERE PARENTID = :ParentID AND NAME = :Name;"), parentId, name);
+}
+
 std::int32_t GetChildCatalogID(std::int32_t parentId, const QString &name)
 {
     DatabaseLockGuard lock(DatabaseLock);
-    if (const std::int32_t found = idByParentAndName(
-            QStringLiteral("SELECT ID FROM CATALOGS WHERE PARENTID = :ParentID AND NAME = :Name;"), parentId, name)) {
+    if (const std::int32_t found = FindChildCatalogID(parentId, name)) {
         return found;
     }
     auto &q = mainQuery();
@@ -443,6 +448,12 @@ TFilesQuery TimelineFilesQuery(int year, int month, int day)
 
 void LoadQueryFileRecords(const TFilesQuery &query, TImageFileList &into, const std::function<bool()> &stop)
 {
+    LoadQueryFileRecords(query, {}, into, stop);
+}
+
+void LoadQueryFileRecords(
+    const TFilesQuery &query, const TStringParams &strings, TImageFileList &into, const std::function<bool()> &stop)
+{
     DatabaseLockGuard lock(DatabaseLock);
     const auto stopped = [&stop] { return stop && stop(); };
     // One snapshot for the rows and all their tags.
@@ -451,6 +462,9 @@ void LoadQueryFileRecords(const TFilesQuery &query, TImageFileList &into, const 
     q.close();
     q.setSql(query.Sql);
     bindParams(q, query);
+    for (const auto &[name, value] : strings) {
+        q.setString(name, value);
+    }
     q.open();
     const int first = into.Count();
     const bool complete
