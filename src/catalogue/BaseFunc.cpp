@@ -310,16 +310,11 @@ void DeleteAlbums(const std::vector<std::int32_t> &ids)
     unit.commit();
 }
 
-std::int32_t FindChildCatalogID(std::int32_t parentId, const QString &name)
-{
-    return idByParentAndName(
-        QStringLiteral("SELECT ID FROM CATALOGS WHERE PARENTID = :ParentID AND NAME = :Name;"), parentId, name);
-}
-
 std::int32_t GetChildCatalogID(std::int32_t parentId, const QString &name)
 {
     DatabaseLockGuard lock(DatabaseLock);
-    if (const std::int32_t found = FindChildCatalogID(parentId, name)) {
+    if (const std::int32_t found = idByParentAndName(
+            QStringLiteral("SELECT ID FROM CATALOGS WHERE PARENTID = :ParentID AND NAME = :Name;"), parentId, name)) {
         return found;
     }
     auto &q = mainQuery();

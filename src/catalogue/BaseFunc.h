@@ -69,8 +69,6 @@ void SetAlbumParent(std::int32_t id, std::int32_t parentId);
 void DeleteAlbums(const std::vector<std::int32_t> &ids);
 // The CATALOGS id of a subfolder of a catalogued folder; its row is made when missing.
 std::int32_t GetChildCatalogID(std::int32_t parentId, const QString &name);
-// The CATALOGS id of a subfolder of a catalogued folder; 0 when the catalogue does not know it (nothing is added).
-std::int32_t FindChildCatalogID(std::int32_t parentId, const QString &name);
 
 // A file on disk to be put into an album: its bare name, type (upper-case extension), date and size.
 struct TAlbumFileEntry {

@@ -3,6 +3,9 @@
 #include "catalogue/BaseUnit.h"
 #include "platform/db/DatabaseLock.h"
 
+#include <QMultiHash>
+#include <QSet>
+
 #include <algorithm>
 
 using vimbrel::db::DatabaseLockGuard;
@@ -21,19 +24,23 @@ QString parameterList(const QString &prefix, qsizetype count)
 
 } // namespace
 
-TSearchFilesQuery SearchFilesQuery(TSearchScope scope, std::int32_t id, const TFilesSearchFilter &filter)
+TSearchFilesQuery SearchFilesQuery(
+    TSearchScope scope, const std::vector<std::int32_t> &ids, const TFilesSearchFilter &filter)
 {
     TSearchFilesQuery out;
     TFilesQuery &query = out.Files;
     QStringList conditions;
     switch (scope) {
-    case TSearchScope::Folder:
-        conditions.append(QStringLiteral("CATALOGID = :ScopeID"));
-        query.Params.emplace_back(QStringLiteral("ScopeID"), id);
+    case TSearchScope::Folders:
+        conditions.append(
+            QStringLiteral("CATALOGID IN (%1)").arg(parameterList(QStringLiteral("Folder"), std::ssize(ids))));
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            query.Params.emplace_back(QStringLiteral("Folder") + QString::number(i), ids[i]);
+        }
         break;
     case TSearchScope::Album:
-        conditions.append(QStringLiteral("CATEGORYID = :ScopeID"));
-        query.Params.emplace_back(QStringLiteral("ScopeID"), id);
+        conditions.append(QStringLiteral("CATEGORYID = :AlbumID"));
+        query.Params.emplace_back(QStringLiteral("AlbumID"), ids.empty() ? 0 : ids.front());
         break;
     case TSearchScope::Catalogue:
         break;
@@ -60,11 +67,46 @@ TSearchFilesQuery SearchFilesQuery(TSearchScope scope, std::int32_t id, const TF
             query.Params.emplace_back(QStringLiteral("People") + QString::number(i), filter.PeopleIDs[i]);
         }
     }
+    if (filter.HasDates) {
+        // A range of FILEDATE, so that the date index can serve it.
+        conditions.append(filter.NoDate
+                ? QStringLiteral("(FILEDATE BETWEEN :DateFrom AND :DateUntil OR FILEDATE IS NULL)")
+                : QStringLiteral("FILEDATE BETWEEN :DateFrom AND :DateUntil"));
+        query.DateParams
+            = { { QStringLiteral("DateFrom"), filter.DateFrom }, { QStringLiteral("DateUntil"), filter.DateUntil } };
+    }
     query.Sql = QStringLiteral("SELECT * FROM FILES");
     if (!conditions.isEmpty()) {
         query.Sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     }
     query.Sql += QLatin1Char(';');
+    return out;
+}
+
+std::vector<std::int32_t> LoadCatalogSubtree(std::int32_t id)
+{
+    QMultiHash<std::int32_t, std::int32_t> children;
+    {
+        DatabaseLockGuard lock(DatabaseLock);
+        auto &q = dmDark->zMyQuery;
+        q.close();
+        q.setSql(QStringLiteral("SELECT ID, PARENTID FROM CATALOGS;"));
+        q.open();
+        for (; !q.eof(); q.next()) {
+            children.insert(q.field(1).asInteger(), q.field(0).asInteger());
+        }
+        q.close();
+    }
+    std::vector<std::int32_t> out { id };
+    QSet<std::int32_t> seen { id };
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        for (auto it = children.constFind(out[i]); it != children.cend() && it.key() == out[i]; ++it) {
+            if (!seen.contains(it.value())) {
+                seen.insert(it.value());
+                out.push_back(it.value());
+            }
+        }
+    }
     return out;
 }
 

@@ -19,11 +19,18 @@ struct TFilesSearchFilter {
     bool InCaption = false;
     QStringList TypeNames; // upper case; empty: any type
     std::vector<std::int32_t> PeopleIDs; // rows tagged with one of them; empty: tagged or not
+    // Rows dated from DateFrom to DateUntil, both included, and with NoDate also rows without a date; without
+    // HasDates any date.
+    bool HasDates = false;
+    TDateTime DateFrom = 0;
+    TDateTime DateUntil = 0;
+    bool NoDate = false;
 };
 
-// Where a search looks: the files of one folder (CATALOGS id), of one album (CATEGORIES id), or of the whole
-// catalogue (id unused).
-enum class TSearchScope { Folder, Album, Catalogue };
+// Where a search looks: the files of a few folders (CATALOGS ids, at most kSearchFolderBatch), of one album
+// (CATEGORIES id), or of the whole catalogue (no id).
+enum class TSearchScope { Folders, Album, Catalogue };
+inline constexpr std::size_t kSearchFolderBatch = 256;
 
 // A "SELECT * FROM FILES" statement for LoadQueryFileRecords: the rows of the scope that pass the filter, each row
 // once however many of the chosen people it is tagged with. Every value is a bound parameter.
@@ -31,7 +38,12 @@ struct TSearchFilesQuery {
     TFilesQuery Files;
     TStringParams Strings;
 };
-TSearchFilesQuery SearchFilesQuery(TSearchScope scope, std::int32_t id, const TFilesSearchFilter &filter);
+TSearchFilesQuery SearchFilesQuery(
+    TSearchScope scope, const std::vector<std::int32_t> &ids, const TFilesSearchFilter &filter);
+
+// The CATALOGS ids of a folder and of every folder below it, the folder first; read in one statement, each id
+// once even where the rows' parents loop.
+std::vector<std::int32_t> LoadCatalogSubtree(std::int32_t id);
 
 // Appends the rows of the ids to `into` as LoadQueryFileRecords does, a few hundred rows per statement; an id
 // without a row is left out. `stop` is asked between statements.

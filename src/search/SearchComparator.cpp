@@ -1,5 +1,7 @@
 #include "search/SearchComparator.h"
 
+#include <algorithm>
+
 namespace {
 
 // One millisecond in days: closer date-times are equal.
@@ -94,7 +96,43 @@ void TComparObj::SetDateCondition(int code, TDateTime a, TDateTime b)
     code %= 128;
     if (code >= 0 && code < kDateCodes) {
         m_date.test = kDateTests[code];
+        m_date.code = code;
     }
     m_date.a = a;
     m_date.b = b;
+}
+
+bool TComparObj::DateRange(TDateTime &from, TDateTime &until) const
+{
+    // The catalogue's timestamps span the years 1 to 9999; the margin covers the tolerance and the rounding of
+    // the stored value.
+    constexpr TDateTime kFirst = -693593.0;
+    constexpr TDateTime kLast = 2958465.0;
+    constexpr TDateTime kMargin = 2 * kDateTolerance;
+    switch (m_date.code) {
+    case CodeEqual:
+        from = m_date.a - kMargin;
+        until = m_date.a + kMargin;
+        break;
+    case CodeMore:
+    case CodeMoreOrEqual:
+        from = m_date.a - kMargin;
+        until = kLast;
+        break;
+    case CodeLess:
+    case CodeLessOrEqual:
+        from = kFirst;
+        until = m_date.a + kMargin;
+        break;
+    case CodeBetween:
+    case CodeFromUntil:
+        from = m_date.a - kMargin;
+        until = m_date.b + kMargin;
+        break;
+    default:
+        return false;
+    }
+    from = std::clamp(from, kFirst, kLast);
+    until = std::clamp(until, kFirst, kLast);
+    return true;
 }

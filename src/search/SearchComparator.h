@@ -40,6 +40,10 @@ public:
     bool CheckDate(TDateTime value) const { return m_date.test(value, m_date.a, m_date.b); }
     bool CheckRating(std::int32_t value) const { return m_rating.check(value); }
 
+    // A range of dates, both ends included and a little wider than the date condition, outside which it accepts
+    // nothing; false when it is not one range ("any", "not equal"). Lets a catalogue query narrow its rows first.
+    bool DateRange(TDateTime &from, TDateTime &until) const;
+
     // The width and height conditions are in force; without them a search neither reads picture sizes nor tests
     // them.
     bool DimensionsActive = true;
@@ -53,6 +57,7 @@ private:
     };
     struct DateCondition {
         bool (*test)(TDateTime value, TDateTime a, TDateTime b);
+        int code = CodeAny;
         TDateTime a = 0;
         TDateTime b = 0;
     };

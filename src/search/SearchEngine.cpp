@@ -45,6 +45,10 @@ TSearchEngine::TSearchEngine(TSearchRequest request, std::recursive_mutex *cache
     m_filter.NamePattern = m_mask.LikePattern();
     m_filter.InCaption = m_request.SearchInCaption;
     m_filter.PeopleIDs = m_request.PeopleIDs;
+    const TComparObj &comparator = m_request.Criteria.SearchComparator;
+    m_filter.HasDates = comparator.DateRange(m_filter.DateFrom, m_filter.DateUntil);
+    // A row without a date reads as day 0.
+    m_filter.NoDate = m_filter.HasDates && comparator.CheckDate(0);
     QStringList types = m_request.Criteria.Extensions;
     if (types.isEmpty()) {
         for (const QStringView extension : PictureExtensions) {
@@ -106,10 +110,19 @@ void TSearchEngine::SearchFolder(const QString &folder, std::int32_t id, bool re
         return;
     }
     if (m_catalogueOnly) {
-        takeCatalogueRows(TSearchScope::Folder, id);
-    } else {
-        scanFolder(folder, id);
+        // The whole tree in a few statements: a statement per folder would cost more than its rows.
+        const std::vector<std::int32_t> ids = recursive ? LoadCatalogSubtree(id) : std::vector<std::int32_t> { id };
+        for (std::size_t first = 0; first < ids.size(); first += kSearchFolderBatch) {
+            if (stopped()) {
+                return;
+            }
+            const auto from = ids.begin() + static_cast<std::ptrdiff_t>(first);
+            takeCatalogueRows(TSearchScope::Folders,
+                { from, from + static_cast<std::ptrdiff_t>(std::min(kSearchFolderBatch, ids.size() - first)) }, folder);
+        }
+        return;
     }
+    scanFolder(folder, id);
     if (!recursive) {
         return;
     }
@@ -121,10 +134,7 @@ void TSearchEngine::SearchFolder(const QString &folder, std::int32_t id, bool re
         if (stopped()) {
             return;
         }
-        const std::int32_t child = m_catalogueOnly ? FindChildCatalogID(id, name) : GetChildCatalogID(id, name);
-        if (child != 0) {
-            SearchFolder(folder + name + QLatin1Char('/'), child, true);
-        }
+        SearchFolder(folder + name + QLatin1Char('/'), GetChildCatalogID(id, name), true);
     }
 }
 
@@ -135,7 +145,7 @@ void TSearchEngine::SearchAlbum(std::int32_t albumId, bool recursive)
     if (stopped()) {
         return;
     }
-    takeCatalogueRows(TSearchScope::Album, albumId);
+    takeCatalogueRows(TSearchScope::Album, { albumId }, QString());
     if (!recursive) {
         return;
     }
@@ -155,19 +165,23 @@ void TSearchEngine::SearchAlbum(std::int32_t albumId, bool recursive)
 void TSearchEngine::SearchPeople()
 {
     report(TSearchProgress::AllDatabase, QString());
-    takeCatalogueRows(TSearchScope::Catalogue, 0);
+    takeCatalogueRows(TSearchScope::Catalogue, {}, QString());
     report(TSearchProgress::AllDatabase, QString());
 }
 
-void TSearchEngine::takeCatalogueRows(TSearchScope scope, std::int32_t id)
+void TSearchEngine::takeCatalogueRows(TSearchScope scope, const std::vector<std::int32_t> &ids, const QString &below)
 {
     TImageFileList rows;
-    const TSearchFilesQuery query = SearchFilesQuery(scope, id, m_filter);
+    const TSearchFilesQuery query = SearchFilesQuery(scope, ids, m_filter);
     LoadQueryFileRecords(query.Files, query.Strings, rows);
     for (TImageFileList::Entry &entry : rows.TakeAll()) {
         std::unique_ptr<TImageFileInfo> record(entry.Info);
         // A row of a folder the catalogue cannot place names no file.
         if (record->FolderPath.isEmpty() || m_results.IndexOf(entry.Path) >= 0) {
+            continue;
+        }
+        // Hidden folders are left out below a listed folder, as on disk.
+        if (!below.isEmpty() && record->FolderPath.indexOf(QStringLiteral("/."), below.size() - 1) >= 0) {
             continue;
         }
         if (!nameMatches(*record) || !m_types.contains(record->TypeName.toUpper())) {

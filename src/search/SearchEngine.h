@@ -61,6 +61,7 @@ public:
     explicit TSearchEngine(TSearchRequest request, std::recursive_mutex *cacheLock = nullptr);
 
     // stop is asked at the start of each folder and album and before each subfolder; progress is told at each.
+    // A catalogue search reads a listed folder's whole tree at once and tells only the listed folder.
     void Run(const StopQuery &stop = {}, const ProgressCall &progress = {});
 
     TImageFileList &SearchResults() { return m_results; }
@@ -77,8 +78,9 @@ private:
     bool stopped() const { return m_stop && m_stop(); }
     void report(TSearchProgress::Stage where, const QString &place);
     bool nameMatches(const TImageFileInfo &record) const;
-    // Takes the rows of a catalogue query that are pictures on disk and pass every test.
-    void takeCatalogueRows(TSearchScope scope, std::int32_t id);
+    // Takes the rows of a catalogue query that are pictures on disk and pass every test; below: the listed folder
+    // whose tree is searched (empty for albums and people).
+    void takeCatalogueRows(TSearchScope scope, const std::vector<std::int32_t> &ids, const QString &below);
     void scanFolder(const QString &folder, std::int32_t id);
     void saveDimensions();
 

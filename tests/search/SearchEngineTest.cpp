@@ -270,10 +270,11 @@ TEST_F(SearchEngine, DiskSearchCataloguesNewFolders)
 }
 
 // Links to folders are not followed: a link back to the searched folder would never end, and a link elsewhere
-// would list pictures twice.
-TEST_F(SearchEngine, LinksToFoldersAreNotFollowed)
+// would list pictures twice. Hidden folders hold programs' data and are left out.
+TEST_F(SearchEngine, LinksToFoldersAndHiddenFoldersAreLeftOut)
 {
     addFile(root + "real/", "pic.jpg");
+    addPicture(root + ".cache/", "thumb.jpg");
     ASSERT_TRUE(QFile::link(root, root + "real/loop"));
     ASSERT_TRUE(QFile::link(root + "real", root + "twin"));
     for (const bool catalogueOnly : { false, true }) {
@@ -306,6 +307,12 @@ TEST_F(SearchEngine, PropertyConditions)
         vimbrel::db::toDateTime(QDateTime(QDate(2024, 1, 1), QTime(0, 0))),
         vimbrel::db::toDateTime(QDateTime(QDate(2025, 1, 1), QTime(0, 0))));
     EXPECT_EQ(run(dated), QStringList { "wide.jpg" });
+    // A row without a date counts as the earliest day.
+    addPicture(root, "undated.jpg");
+    catalogue.exec("UPDATE FILES SET FILEDATE = NULL WHERE FILENAME = 'undated.jpg'");
+    dated.Criteria.SearchComparator.SetDateCondition(
+        TComparObj::CodeLess, vimbrel::db::toDateTime(QDateTime(QDate(2024, 1, 1), QTime(0, 0))));
+    EXPECT_EQ(run(dated), (QStringList { "small.jpg", "undated.jpg" }));
     dated.Criteria.SearchComparator.SetDateCondition(TComparObj::CodeAny, 0);
     dated.Criteria.SearchComparator.SetRatingCondition(TComparObj::CodeEqual, 3);
     EXPECT_EQ(run(dated), QStringList { "small.jpg" });
