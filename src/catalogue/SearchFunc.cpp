@@ -3,9 +3,6 @@
 #include "catalogue/BaseUnit.h"
 #include "platform/db/DatabaseLock.h"
 
-#include <QMultiHash>
-#include <QSet>
-
 #include <algorithm>
 
 using vimbrel::db::DatabaseLockGuard;
@@ -24,26 +21,32 @@ QString parameterList(const QString &prefix, qsizetype count)
 
 } // namespace
 
-TSearchFilesQuery SearchFilesQuery(
-    TSearchScope scope, const std::vector<std::int32_t> &ids, const TFilesSearchFilter &filter)
+TSearchFilesQuery SearchFilesQuery(TSearchScope scope, std::int32_t id, const TFilesSearchFilter &filter)
 {
     TSearchFilesQuery out;
     TFilesQuery &query = out.Files;
     QStringList conditions;
+    QString from = QStringLiteral("FILES");
     switch (scope) {
-    case TSearchScope::Folders:
-        conditions.append(
-            QStringLiteral("CATALOGID IN (%1)").arg(parameterList(QStringLiteral("Folder"), std::ssize(ids))));
-        for (std::size_t i = 0; i < ids.size(); ++i) {
-            query.Params.emplace_back(QStringLiteral("Folder") + QString::number(i), ids[i]);
-        }
+    case TSearchScope::Folder:
+        conditions.append(QStringLiteral("CATALOGID = :ScopeID"));
+        break;
+    case TSearchScope::FolderTree:
+        // The folders found from the top down, each joined to its files through the folder index. The depth
+        // bound ends a loop in corrupt parent links; the rows it repeats are the caller's to drop.
+        query.Sql = QStringLiteral("WITH RECURSIVE TREE (FOLDERID, DEPTH) AS (SELECT ID, 0 FROM CATALOGS WHERE ID = "
+                                   ":ScopeID UNION ALL SELECT C.ID, TREE.DEPTH + 1 FROM CATALOGS C JOIN TREE ON "
+                                   "C.PARENTID = TREE.FOLDERID WHERE TREE.DEPTH < 1000) ");
+        from = QStringLiteral("TREE JOIN FILES ON FILES.CATALOGID = TREE.FOLDERID");
         break;
     case TSearchScope::Album:
-        conditions.append(QStringLiteral("CATEGORYID = :AlbumID"));
-        query.Params.emplace_back(QStringLiteral("AlbumID"), ids.empty() ? 0 : ids.front());
+        conditions.append(QStringLiteral("CATEGORYID = :ScopeID"));
         break;
     case TSearchScope::Catalogue:
         break;
+    }
+    if (scope != TSearchScope::Catalogue) {
+        query.Params.emplace_back(QStringLiteral("ScopeID"), id);
     }
     if (!filter.NamePattern.isEmpty() && filter.NamePattern != QStringLiteral("%")) {
         const QString name = QStringLiteral("UPPER(FILENAME) LIKE :FileName ESCAPE '\\'");
@@ -75,38 +78,11 @@ TSearchFilesQuery SearchFilesQuery(
         query.DateParams
             = { { QStringLiteral("DateFrom"), filter.DateFrom }, { QStringLiteral("DateUntil"), filter.DateUntil } };
     }
-    query.Sql = QStringLiteral("SELECT * FROM FILES");
+    query.Sql += QStringLiteral("SELECT FILES.* FROM ") + from;
     if (!conditions.isEmpty()) {
         query.Sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     }
     query.Sql += QLatin1Char(';');
-    return out;
-}
-
-std::vector<std::int32_t> LoadCatalogSubtree(std::int32_t id)
-{
-    QMultiHash<std::int32_t, std::int32_t> children;
-    {
-        DatabaseLockGuard lock(DatabaseLock);
-        auto &q = dmDark->zMyQuery;
-        q.close();
-        q.setSql(QStringLiteral("SELECT ID, PARENTID FROM CATALOGS;"));
-        q.open();
-        for (; !q.eof(); q.next()) {
-            children.insert(q.field(1).asInteger(), q.field(0).asInteger());
-        }
-        q.close();
-    }
-    std::vector<std::int32_t> out { id };
-    QSet<std::int32_t> seen { id };
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        for (auto it = children.constFind(out[i]); it != children.cend() && it.key() == out[i]; ++it) {
-            if (!seen.contains(it.value())) {
-                seen.insert(it.value());
-                out.push_back(it.value());
-            }
-        }
-    }
     return out;
 }
 

@@ -27,10 +27,9 @@ struct TFilesSearchFilter {
     bool NoDate = false;
 };
 
-// Where a search looks: the files of a few folders (CATALOGS ids, at most kSearchFolderBatch), of one album
-// (CATEGORIES id), or of the whole catalogue (no id).
-enum class TSearchScope { Folders, Album, Catalogue };
-inline constexpr std::size_t kSearchFolderBatch = 256;
+// Where a search looks: the files of one folder or of a folder and every folder below it (CATALOGS id), of one
+// album (CATEGORIES id), or of the whole catalogue (id unused).
+enum class TSearchScope { Folder, FolderTree, Album, Catalogue };
 
 // A "SELECT * FROM FILES" statement for LoadQueryFileRecords: the rows of the scope that pass the filter, each row
 // once however many of the chosen people it is tagged with. Every value is a bound parameter.
@@ -38,12 +37,7 @@ struct TSearchFilesQuery {
     TFilesQuery Files;
     TStringParams Strings;
 };
-TSearchFilesQuery SearchFilesQuery(
-    TSearchScope scope, const std::vector<std::int32_t> &ids, const TFilesSearchFilter &filter);
-
-// The CATALOGS ids of a folder and of every folder below it, the folder first; read in one statement, each id
-// once even where the rows' parents loop.
-std::vector<std::int32_t> LoadCatalogSubtree(std::int32_t id);
+TSearchFilesQuery SearchFilesQuery(TSearchScope scope, std::int32_t id, const TFilesSearchFilter &filter);
 
 // Appends the rows of the ids to `into` as LoadQueryFileRecords does, a few hundred rows per statement; an id
 // without a row is left out. `stop` is asked between statements.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -110,16 +111,8 @@ void TSearchEngine::SearchFolder(const QString &folder, std::int32_t id, bool re
         return;
     }
     if (m_catalogueOnly) {
-        // The whole tree in a few statements: a statement per folder would cost more than its rows.
-        const std::vector<std::int32_t> ids = recursive ? LoadCatalogSubtree(id) : std::vector<std::int32_t> { id };
-        for (std::size_t first = 0; first < ids.size(); first += kSearchFolderBatch) {
-            if (stopped()) {
-                return;
-            }
-            const auto from = ids.begin() + static_cast<std::ptrdiff_t>(first);
-            takeCatalogueRows(TSearchScope::Folders,
-                { from, from + static_cast<std::ptrdiff_t>(std::min(kSearchFolderBatch, ids.size() - first)) }, folder);
-        }
+        // The whole tree in one statement: a statement per folder would cost more than its rows.
+        takeCatalogueRows(recursive ? TSearchScope::FolderTree : TSearchScope::Folder, id, folder);
         return;
     }
     scanFolder(folder, id);
@@ -145,7 +138,7 @@ void TSearchEngine::SearchAlbum(std::int32_t albumId, bool recursive)
     if (stopped()) {
         return;
     }
-    takeCatalogueRows(TSearchScope::Album, { albumId }, QString());
+    takeCatalogueRows(TSearchScope::Album, albumId, QString());
     if (!recursive) {
         return;
     }
@@ -165,14 +158,14 @@ void TSearchEngine::SearchAlbum(std::int32_t albumId, bool recursive)
 void TSearchEngine::SearchPeople()
 {
     report(TSearchProgress::AllDatabase, QString());
-    takeCatalogueRows(TSearchScope::Catalogue, {}, QString());
+    takeCatalogueRows(TSearchScope::Catalogue, 0, QString());
     report(TSearchProgress::AllDatabase, QString());
 }
 
-void TSearchEngine::takeCatalogueRows(TSearchScope scope, const std::vector<std::int32_t> &ids, const QString &below)
+void TSearchEngine::takeCatalogueRows(TSearchScope scope, std::int32_t id, const QString &below)
 {
     TImageFileList rows;
-    const TSearchFilesQuery query = SearchFilesQuery(scope, ids, m_filter);
+    const TSearchFilesQuery query = SearchFilesQuery(scope, id, m_filter);
     LoadQueryFileRecords(query.Files, query.Strings, rows);
     for (TImageFileList::Entry &entry : rows.TakeAll()) {
         std::unique_ptr<TImageFileInfo> record(entry.Info);
@@ -199,23 +192,26 @@ void TSearchEngine::takeCatalogueRows(TSearchScope scope, const std::vector<std:
 void TSearchEngine::scanFolder(const QString &folder, std::int32_t id)
 {
     // Every row of the folder, so that a file whose row the name test would not return still keeps that row.
-    TImageFileList rows { TImageFileList::OwnsRecords, true };
-    // All of them, even when asked to stop: a row not read would be added again.
-    LoadFolderFileRecords(id, folder, rows);
+    std::unordered_map<QString, std::unique_ptr<TImageFileInfo>> rows;
+    {
+        TImageFileList loaded;
+        LoadFolderFileRecords(id, folder, loaded);
+        for (const TImageFileList::Entry &entry : loaded.TakeAll()) {
+            rows[entry.Info->FileName].reset(entry.Info);
+        }
+    }
     std::vector<TImageFileInfo *> added;
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    // Files and links to files; hidden files too.
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString &name : names) {
         const QString path = folder + name;
         if (!m_types.contains(GetUpperExt(name)) || m_results.IndexOf(path) >= 0) {
             continue;
         }
-        const QFileInfo file(path);
-        if (!file.isFile()) {
-            continue; // a dangling link, or gone since it was listed
-        }
-        const int row = rows.IndexOf(path);
-        if (row >= 0) {
-            std::unique_ptr<TImageFileInfo> record(rows.Extract(row));
+        const auto row = rows.find(name);
+        if (row != rows.end()) {
+            std::unique_ptr<TImageFileInfo> record = std::move(row->second);
+            rows.erase(row);
             if (nameMatches(*record) && MatchesProperties(*record)) {
                 record->FileTypeIndex = GetFileTypeIndex(path);
                 m_results.Add(path, record.release());
@@ -225,7 +221,8 @@ void TSearchEngine::scanFolder(const QString &folder, std::int32_t id)
         if (!m_mask.Matches(name)) {
             continue;
         }
-        std::unique_ptr<TImageFileInfo> record = NewDiskFileRecord(folder, name, file.size(), id, m_request.AutoRotate);
+        std::unique_ptr<TImageFileInfo> record
+            = NewDiskFileRecord(folder, name, QFileInfo(path).size(), id, m_request.AutoRotate);
         if (MatchesProperties(*record)) {
             added.push_back(record.get());
             m_results.Add(path, record.release());

@@ -80,7 +80,7 @@ private:
     bool nameMatches(const TImageFileInfo &record) const;
     // Takes the rows of a catalogue query that are pictures on disk and pass every test; below: the listed folder
     // whose tree is searched (empty for albums and people).
-    void takeCatalogueRows(TSearchScope scope, const std::vector<std::int32_t> &ids, const QString &below);
+    void takeCatalogueRows(TSearchScope scope, std::int32_t id, const QString &below);
     void scanFolder(const QString &folder, std::int32_t id);
     void saveDimensions();
 
