@@ -74,7 +74,7 @@ TfrmProcessSearch::TfrmProcessSearch(QWidget *parent, std::recursive_mutex *cach
     setFixedSize(kWidth, kHeight);
     // Without a title bar the window needs an edge of its own.
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#frmProcessSearch { border: 1px solid palette(mid); }"));
+    setStyleSheet(QStringLiteral("#frmProcessSearch { border: 1px solid palette(light); }"));
     RegisterLanguageWindow(QStringLiteral("TfrmProcessSearch"), this);
     ApplyLanguage();
 }
@@ -135,22 +135,24 @@ void TfrmProcessSearch::showFound(int found)
 
 void TfrmProcessSearch::SearchProgress(const TSearchProgress &progress)
 {
+    QString place = progress.Place;
     switch (progress.Where) {
     case TSearchProgress::Folder:
         lblInfo1->setText(m_currentDirectoryText);
-        lblCrrDir->setText(progress.Place);
         break;
     case TSearchProgress::Album:
         lblInfo1->setText(m_currentAlbumText);
-        lblCrrDir->setText(progress.Place);
         break;
     case TSearchProgress::AllDatabase:
         lblInfo1->setText(m_currentAlbumText);
-        lblCrrDir->setText(m_allDatabaseText);
+        place = m_allDatabaseText;
         break;
     }
+    // The end of a long path names the folder at hand: the middle gives way.
+    lblCrrDir->setText(lblCrrDir->fontMetrics().elidedText(place, Qt::ElideMiddle, lblCrrDir->width()));
+    lblCrrDir->setToolTip(place);
     showFound(progress.Found);
-    emit ProgressShown(lblCrrDir->text(), progress.Found);
+    emit ProgressShown(place, progress.Found);
 }
 
 void TfrmProcessSearch::SearchEnded()
