@@ -6,7 +6,7 @@
 // Defaults: /tmp/vimbrel-copy-bench, 3 runs, 1000 files of 5 MB and one of 2048 MB. The source files are made
 // once and kept in the work folder; each run copies into a fresh folder beside them, removed afterwards.
 #include "dialogs/CopyForm.h"
-#include "core/ModalResult.h"
+#include "dialogs/ModalResult.h"
 
 #include <QApplication>
 #include <QDir>

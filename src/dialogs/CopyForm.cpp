@@ -2,7 +2,7 @@
 
 #include "core/Helpers.h"
 #include "dialogs/CopyFigures.h"
-#include "core/ModalResult.h"
+#include "dialogs/ModalResult.h"
 #include "dialogs/MyMessageForm.h"
 #include "platform/skin/MessageBox.h"
 

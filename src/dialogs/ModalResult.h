@@ -1,4 +1,4 @@
 #pragma once
 
-// Kept for the dialogs that include it from here.
+// The modal results live in the core, so that windows below the dialogs share them.
 #include "core/ModalResult.h"

@@ -1,7 +1,7 @@
 #include "dialogs/ShowProgress.h"
 
 #include "core/Language.h"
-#include "core/ModalResult.h"
+#include "dialogs/ModalResult.h"
 #include "platform/skin/MessageBox.h"
 
 #include <QCloseEvent>

@@ -3,7 +3,7 @@
 #include "support/QtPrinters.h"
 #include "dialogs/CopyForm.h"
 #include "dialogs/CopyMoveTo.h"
-#include "core/ModalResult.h"
+#include "dialogs/ModalResult.h"
 #include "dialogs/MyMessageForm.h"
 #include "dialogs/ShowProgress.h"
 #include "platform/skin/MessageBox.h"
