@@ -202,7 +202,7 @@ void TSearchEngine::scanFolder(const QString &folder, std::int32_t id)
     }
     std::vector<TImageFileInfo *> added;
     // Files and links to files; hidden files too.
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
     for (const QString &name : names) {
         const QString path = folder + name;
         if (!m_types.contains(GetUpperExt(name)) || m_results.IndexOf(path) >= 0) {
