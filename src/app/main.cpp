@@ -12,11 +12,14 @@
 #include "mainwindow/ExternalEditors.h"
 #include "dialogs/MyMessageForm.h"
 #include "dialogs/ShowProgress.h"
+#include "catalogue/workers/Thumbnails.h"
 #include "mainwindow/CatalogueCommands.h"
 #include "mainwindow/DarkMain.h"
 #include "mainwindow/FileOperations.h"
 #include "mainwindow/UpdateButton.h"
 #include "mainwindow/WindowCommands.h"
+#include "mainwindow/browse/Browsing.h"
+#include "search/ProcessSearch.h"
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/Splash.h"
 #include "platform/registry/Registry.h"
@@ -119,6 +122,14 @@ int main(int argc, char **argv)
             [w = window.get()](const QString &page) { ShowHtmlHelp(w, page); });
         dark->ExternalEditors().SetWindow(window.get());
         return window;
+    };
+    // The search reads picture sizes under the thumbnail work's lock.
+    factories.forms[QStringLiteral("TfrmProcessSearch")]
+        = [mainWindow](EntryContext &context) -> std::unique_ptr<QObject> {
+        TfrmDark *dark = mainWindow(context);
+        std::recursive_mutex *cacheLock
+            = dark && dark->Browsing ? &dark->Browsing->Thumbs().Cash().CacheLock() : nullptr;
+        return std::make_unique<TfrmProcessSearch>(dark, cacheLock);
     };
     factories.forms[QStringLiteral("TfrmProgress")] = [mainWindow](EntryContext &context) -> std::unique_ptr<QObject> {
         return std::make_unique<TfrmProgress>(mainWindow(context));

@@ -444,6 +444,12 @@ TFilesQuery TimelineFilesQuery(int year, int month, int day)
 
 void LoadQueryFileRecords(const TFilesQuery &query, TImageFileList &into, const std::function<bool()> &stop)
 {
+    LoadQueryFileRecords(query, {}, into, stop);
+}
+
+void LoadQueryFileRecords(
+    const TFilesQuery &query, const TStringParams &strings, TImageFileList &into, const std::function<bool()> &stop)
+{
     DatabaseLockGuard lock(DatabaseLock);
     const auto stopped = [&stop] { return stop && stop(); };
     // One snapshot for the rows and all their tags.
@@ -452,6 +458,9 @@ void LoadQueryFileRecords(const TFilesQuery &query, TImageFileList &into, const 
     q.close();
     q.setSql(query.Sql);
     bindParams(q, query);
+    for (const auto &[name, value] : strings) {
+        q.setString(name, value);
+    }
     q.open();
     const int first = into.Count();
     const bool complete

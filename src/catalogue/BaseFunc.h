@@ -89,6 +89,8 @@ struct TFilesQuery {
     std::vector<std::pair<QString, qint64>> Params;
     std::vector<std::pair<QString, TDateTime>> DateParams;
 };
+// Text parameters of a statement, bound by name.
+using TStringParams = std::vector<std::pair<QString, QString>>;
 // The files of an album (0: files in no album).
 TFilesQuery AlbumFilesQuery(std::int32_t albumId);
 // The files of a timeline node, in date order: every file when year is 0, else the year, the month of the year
@@ -98,6 +100,9 @@ TFilesQuery TimelineFilesQuery(int year, int month, int day);
 // people tags, all read in one snapshot: row values, FolderPath from GetCatalogPath, RowSpacing 2.0. Two rows of
 // one file give two entries. `stop` is asked between rows; when it says so the rows read so far stay in `into`.
 void LoadQueryFileRecords(const TFilesQuery &query, TImageFileList &into, const std::function<bool()> &stop = {});
+// The same with text parameters besides the query's own.
+void LoadQueryFileRecords(const TFilesQuery &query, const TStringParams &strings, TImageFileList &into,
+    const std::function<bool()> &stop = {});
 
 // One level of the timeline: a year, a month or a day, with the number of files dated in it.
 struct TDateCount {

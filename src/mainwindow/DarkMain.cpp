@@ -36,6 +36,7 @@
 #include "mainwindow/browse/ListImages.h"
 #include "mainwindow/browse/RefreshAfterEdit.h"
 #include "mainwindow/browse/SaveChangedRecords.h"
+#include "mainwindow/browse/SearchSource.h"
 #include "mainwindow/browse/TimeLineSource.h"
 #include "mainwindow/view3d/View3D.h"
 #include "platform/gl/GlPanel.h"
@@ -1593,6 +1594,9 @@ void TfrmDark::InitThumbView()
         &timeline, &TTimeLineSource::TimeLineChanging, this, [this] { ShowSortContext(TSortObject::ContextTimeline); });
     connect(&timeline, &TTimeLineSource::TimeLineChanged, this, &TfrmDark::UpdateCaption);
     connect(&timeline, &TTimeLineSource::ErrorOccurred, this, showError);
+    TSearchSource &search = Browsing->Search();
+    connect(&search, &TSearchSource::SearchChanging, this, [this] { ShowSortContext(TSortObject::ContextSearch); });
+    connect(&search, &TSearchSource::SearchChanged, this, &TfrmDark::UpdateCaption);
     // "Open Directory...": the chosen folder is set in the folder tree, which opens it.
     aDVOpenDir->setEnabled(true);
     connect(aDVOpenDir, &QAction::triggered, this, [this] {
