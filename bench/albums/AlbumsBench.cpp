@@ -9,6 +9,7 @@
 #include "catalogue/BaseFunc.h"
 #include "catalogue/BaseUnit.h"
 #include "catalogue/workers/ThreadDatabaseRequest.h"
+#include "common/Timing.h"
 #include "core/FileTypes.h"
 #include "mainwindow/browse/BrowsingState.h"
 #include "mainwindow/browse/TimeLineSource.h"
@@ -29,9 +30,10 @@
 #include <memory>
 #include <vector>
 
+using vimbrel::bench::Figures;
+using vimbrel::bench::measure;
+using vimbrel::bench::print;
 using vimbrel::workers::kDatabaseRequestEvent;
-using vimbrel::workers::TListReportEvent;
-using vimbrel::workers::TListResult;
 
 namespace {
 
@@ -40,20 +42,6 @@ constexpr int kFilesPerFolder = 100;
 constexpr int kFiles = kFolders * kFilesPerFolder;
 constexpr int kAlbums = 100;
 constexpr int kBusyMonthFiles = 3000;
-
-// Takes the request's result as the browsing state would.
-class Receiver : public QObject {
-public:
-    bool event(QEvent *event) override
-    {
-        if (event->type() != kDatabaseRequestEvent) {
-            return QObject::event(event);
-        }
-        result = std::move(static_cast<TListReportEvent *>(event)->Result);
-        return true;
-    }
-    std::unique_ptr<TListResult> result;
-};
 
 QString folderName(int folder)
 {
@@ -96,27 +84,7 @@ void fillCatalogue(int firstFolderId)
     q.close();
 }
 
-struct Figures {
-    double median;
-    double min;
-    double max;
-};
-
-Figures measure(int runs, const std::function<void()> &prepare, const std::function<void()> &work)
-{
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        prepare();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        ms.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return { ms[ms.size() / 2], ms.front(), ms.back() };
-}
-
-int request(const TFilesQuery &query, Receiver &receiver)
+int request(const TFilesQuery &query, vimbrel::bench::RequestReceiver &receiver)
 {
     TThreadDatabaseRequest worker;
     worker.SQLText = query;
@@ -132,11 +100,6 @@ int request(const TFilesQuery &query, Receiver &receiver)
     const int count = receiver.result->Files.Count();
     receiver.result.reset();
     return count;
-}
-
-void print(const char *name, const Figures &f, int items)
-{
-    std::printf("%-6s %6d items  median %8.1f ms  min %8.1f ms  max %8.1f ms\n", name, items, f.median, f.min, f.max);
 }
 
 } // namespace
@@ -188,7 +151,7 @@ int main(int argc, char **argv)
     std::printf("catalogue of %d files in %d folders and %d albums made in %.1f s\n", kFiles, kFolders, kAlbums,
         setup.elapsed() / 1000.0);
 
-    Receiver receiver;
+    vimbrel::bench::RequestReceiver receiver;
     const auto coldPaths = [] { ClearCatalogueState(); };
     int items = 0;
     const Figures album = measure(runs, coldPaths, [&] { items = request(AlbumFilesQuery(50), receiver); });

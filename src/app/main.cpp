@@ -1,14 +1,25 @@
 // Entry point of Vimbrel: hands the window factories to the entry, which runs them in their order.
 #include "app/Entry.h"
 #include "catalogue/BaseUnit.h"
+#include "core/Help.h"
+#include "core/UpdateCheck.h"
+#include "dialogs/About.h"
 #include "core/Helpers.h"
 #include "dialogs/CopyForm.h"
 #include "dialogs/CopyMoveTo.h"
+#include "dialogs/CopyWindows.h"
 #include "dialogs/ExternalProg.h"
 #include "mainwindow/ExternalEditors.h"
 #include "dialogs/MyMessageForm.h"
 #include "dialogs/ShowProgress.h"
+#include "catalogue/workers/Thumbnails.h"
+#include "mainwindow/CatalogueCommands.h"
 #include "mainwindow/DarkMain.h"
+#include "mainwindow/FileOperations.h"
+#include "mainwindow/UpdateButton.h"
+#include "mainwindow/WindowCommands.h"
+#include "mainwindow/browse/Browsing.h"
+#include "search/ProcessSearch.h"
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/Splash.h"
 #include "platform/registry/Registry.h"
@@ -49,6 +60,11 @@ int main(int argc, char **argv)
             return nullptr; // no catalogue: the program ends
         }
         dark->AdoptMessageReceiver(context.receiver);
+        const CatalogueLogin login = readCatalogueLogin();
+        dark->CatalogueCommands().SetLogin(login.user, login.password);
+        // The update service is reached only from the program itself, never from the windows' tests.
+        dark->UpdateButton().SetChecker(
+            new TUpdatingThread(QUrl(dark->WindowCommands().Addresses().UpdateServer), dark.get()));
         return dark;
     };
     factories.forms[QStringLiteral("TdmDark")] = [](EntryContext &context) -> std::unique_ptr<QObject> {
@@ -64,6 +80,15 @@ int main(int argc, char **argv)
     factories.forms[QStringLiteral("TdrkCopyForm")] = [mainWindow](EntryContext &context) -> std::unique_ptr<QObject> {
         return std::make_unique<TdrkCopyForm>(mainWindow(context));
     };
+    factories.forms[QStringLiteral("TfrmAbout")] = [mainWindow](EntryContext &context) -> std::unique_ptr<QObject> {
+        TfrmDark *dark = mainWindow(context);
+        if (!dark) {
+            return nullptr;
+        }
+        auto about = std::make_unique<TfrmAbout>(dark->WindowCommands().Addresses(), dark);
+        dark->WindowCommands().SetAboutWindow(about.get());
+        return about;
+    };
     factories.forms[QStringLiteral("TfrmMessage")] = [mainWindow](EntryContext &context) -> std::unique_ptr<QObject> {
         auto prompt = std::make_unique<TfrmMessage>(mainWindow(context));
         if (auto *copy = qobject_cast<TdrkCopyForm *>(context.forms.value(QStringLiteral("TdrkCopyForm")))) {
@@ -74,7 +99,16 @@ int main(int argc, char **argv)
     factories.forms[QStringLiteral("TfrmCopyMoveTo")]
         = [mainWindow](EntryContext &context) -> std::unique_ptr<QObject> {
         TfrmDark *dark = mainWindow(context);
-        return dark ? std::make_unique<TfrmCopyMoveTo>(dark->FolderHistory(), dark) : nullptr;
+        if (!dark) {
+            return nullptr;
+        }
+        auto destination = std::make_unique<TfrmCopyMoveTo>(dark->FolderHistory(), dark);
+        QObject::connect(destination.get(), &TfrmCopyMoveTo::HelpRequested, destination.get(),
+            [w = destination.get()](const QString &page) { ShowHtmlHelp(w, page); });
+        // The file commands copy and move through both copy windows.
+        dark->FileOperations().SetCopyRunner(std::make_unique<TCopyWindows>(
+            qobject_cast<TdrkCopyForm *>(context.forms.value(QStringLiteral("TdrkCopyForm"))), destination.get()));
+        return destination;
     };
     // The list window holds its own edit window.
     factories.forms[QStringLiteral("TfrmExternalProg")]
@@ -84,8 +118,18 @@ int main(int argc, char **argv)
             return nullptr;
         }
         auto window = std::make_unique<TfrmExternalProg>(dark);
+        QObject::connect(window.get(), &TfrmExternalProg::HelpRequested, window.get(),
+            [w = window.get()](const QString &page) { ShowHtmlHelp(w, page); });
         dark->ExternalEditors().SetWindow(window.get());
         return window;
+    };
+    // The search reads picture sizes under the thumbnail work's lock.
+    factories.forms[QStringLiteral("TfrmProcessSearch")]
+        = [mainWindow](EntryContext &context) -> std::unique_ptr<QObject> {
+        TfrmDark *dark = mainWindow(context);
+        std::recursive_mutex *cacheLock
+            = dark && dark->Browsing ? &dark->Browsing->Thumbs().Cash().CacheLock() : nullptr;
+        return std::make_unique<TfrmProcessSearch>(dark, cacheLock);
     };
     factories.forms[QStringLiteral("TfrmProgress")] = [mainWindow](EntryContext &context) -> std::unique_ptr<QObject> {
         return std::make_unique<TfrmProgress>(mainWindow(context));

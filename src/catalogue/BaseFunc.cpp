@@ -4,6 +4,7 @@
 #include "catalogue/ImageFileList.h"
 #include "catalogue/IndexStatistics.h"
 #include "catalogue/PeopleList.h"
+#include "core/Helpers.h"
 #include "platform/db/DatabaseLock.h"
 
 #include <QDate>
@@ -443,6 +444,12 @@ TFilesQuery TimelineFilesQuery(int year, int month, int day)
 
 void LoadQueryFileRecords(const TFilesQuery &query, TImageFileList &into, const std::function<bool()> &stop)
 {
+    LoadQueryFileRecords(query, {}, into, stop);
+}
+
+void LoadQueryFileRecords(
+    const TFilesQuery &query, const TStringParams &strings, TImageFileList &into, const std::function<bool()> &stop)
+{
     DatabaseLockGuard lock(DatabaseLock);
     const auto stopped = [&stop] { return stop && stop(); };
     // One snapshot for the rows and all their tags.
@@ -451,6 +458,9 @@ void LoadQueryFileRecords(const TFilesQuery &query, TImageFileList &into, const 
     q.close();
     q.setSql(query.Sql);
     bindParams(q, query);
+    for (const auto &[name, value] : strings) {
+        q.setString(name, value);
+    }
     q.open();
     const int first = into.Count();
     const bool complete
@@ -746,6 +756,81 @@ void SavePeopleOnImage(TImageFileInfo *info)
     }
     add.close();
     unit.commit();
+}
+
+void RenameFileRow(std::int32_t id, const QString &fileName)
+{
+    DatabaseLockGuard lock(DatabaseLock);
+    auto &q = mainQuery();
+    q.close();
+    q.setSql(QStringLiteral("UPDATE FILES SET FILENAME = :Name WHERE ID = :ID;"));
+    q.setString(QStringLiteral("Name"), fileName);
+    q.setInteger(QStringLiteral("ID"), id);
+    q.execSql();
+    q.close();
+}
+
+namespace {
+
+// Runs one statement of a unit of work with the name and folder parameters it names.
+void execFileStatement(const QString &sql, const QString &fileName, std::int32_t catalogId, std::int32_t id = 0)
+{
+    auto &q = mainQuery();
+    q.close();
+    q.setSql(sql);
+    if (id > 0) {
+        q.setInteger(QStringLiteral("ID"), id);
+    } else {
+        q.setString(QStringLiteral("Name"), fileName);
+        q.setInteger(QStringLiteral("CatalogID"), catalogId);
+    }
+    q.execSql();
+    q.close();
+}
+
+} // namespace
+
+void DeleteFileRows(std::int32_t id, const QString &fileName, std::int32_t catalogId)
+{
+    vimbrel::db::Transaction unit(dmDark->zCon);
+    if (id > 0) {
+        execFileStatement(QStringLiteral("DELETE FROM PEOPLE_ON_IMAGE WHERE FILE_ID = :ID;"), {}, 0, id);
+        execFileStatement(QStringLiteral("DELETE FROM FILES WHERE ID = :ID;"), {}, 0, id);
+    } else {
+        execFileStatement(QStringLiteral("DELETE FROM PEOPLE_ON_IMAGE WHERE FILE_ID IN (SELECT ID FROM FILES WHERE "
+                                         "FILENAME = :Name AND CATALOGID = :CatalogID);"),
+            fileName, catalogId);
+        execFileStatement(QStringLiteral("DELETE FROM FILES WHERE FILENAME = :Name AND CATALOGID = :CatalogID;"),
+            fileName, catalogId);
+    }
+    unit.commit();
+}
+
+int MoveFileRow(const QString &fileName, std::int32_t fromCatalogId, const QString &newName, std::int32_t toCatalogId)
+{
+    if (fileName == newName && fromCatalogId == toCatalogId) {
+        return 0;
+    }
+    vimbrel::db::Transaction unit(dmDark->zCon);
+    execFileStatement(QStringLiteral("DELETE FROM PEOPLE_ON_IMAGE WHERE FILE_ID IN (SELECT ID FROM FILES WHERE "
+                                     "FILENAME = :Name AND CATALOGID = :CatalogID);"),
+        newName, toCatalogId);
+    execFileStatement(
+        QStringLiteral("DELETE FROM FILES WHERE FILENAME = :Name AND CATALOGID = :CatalogID;"), newName, toCatalogId);
+    auto &q = mainQuery();
+    q.close();
+    q.setSql(QStringLiteral("UPDATE FILES SET FILENAME = :NewName, CATALOGID = :NewCatalogID, TYPENAME = :TypeName "
+                            "WHERE FILENAME = :Name AND CATALOGID = :CatalogID;"));
+    q.setString(QStringLiteral("NewName"), newName);
+    q.setInteger(QStringLiteral("NewCatalogID"), toCatalogId);
+    q.setString(QStringLiteral("TypeName"), GetUpperExt(newName));
+    q.setString(QStringLiteral("Name"), fileName);
+    q.setInteger(QStringLiteral("CatalogID"), fromCatalogId);
+    q.execSql();
+    const int moved = int(q.rowsAffected());
+    q.close();
+    unit.commit();
+    return moved;
 }
 
 void ClearCatalogueState()

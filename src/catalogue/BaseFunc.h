@@ -20,6 +20,7 @@ public:
     // True and the path when the id is cached.
     bool Find(std::int32_t id, QString &path) const;
     void Insert(std::int32_t id, const QString &path) { m_paths[id] = path; }
+    void Remove(std::int32_t id) { m_paths.erase(id); }
     int Count() const { return static_cast<int>(m_paths.size()); }
     void Clear() { m_paths.clear(); }
 
@@ -88,6 +89,8 @@ struct TFilesQuery {
     std::vector<std::pair<QString, qint64>> Params;
     std::vector<std::pair<QString, TDateTime>> DateParams;
 };
+// Text parameters of a statement, bound by name.
+using TStringParams = std::vector<std::pair<QString, QString>>;
 // The files of an album (0: files in no album).
 TFilesQuery AlbumFilesQuery(std::int32_t albumId);
 // The files of a timeline node, in date order: every file when year is 0, else the year, the month of the year
@@ -97,6 +100,9 @@ TFilesQuery TimelineFilesQuery(int year, int month, int day);
 // people tags, all read in one snapshot: row values, FolderPath from GetCatalogPath, RowSpacing 2.0. Two rows of
 // one file give two entries. `stop` is asked between rows; when it says so the rows read so far stay in `into`.
 void LoadQueryFileRecords(const TFilesQuery &query, TImageFileList &into, const std::function<bool()> &stop = {});
+// The same with text parameters besides the query's own.
+void LoadQueryFileRecords(const TFilesQuery &query, const TStringParams &strings, TImageFileList &into,
+    const std::function<bool()> &stop = {});
 
 // One level of the timeline: a year, a month or a day, with the number of files dated in it.
 struct TDateCount {
@@ -133,6 +139,16 @@ void SaveFileRecord(TImageFileInfo *info);
 // rectangle), then the unlisted tags as they were read. Nothing for a record without a row (ID 0). Does not clear
 // PeopleModified.
 void SavePeopleOnImage(TImageFileInfo *info);
+
+// A file's row takes a new name (by ID).
+void RenameFileRow(std::int32_t id, const QString &fileName);
+// Deletes a file's row with its people tags, in one transaction: the row of id when id is above 0, else every row
+// of the name in the folder.
+void DeleteFileRows(std::int32_t id, const QString &fileName, std::int32_t catalogId);
+// A moved file's row follows the file, in one transaction: the rows of the destination name in the destination
+// folder (a file that was overwritten) go with their tags, and the source's rows take the destination's folder,
+// name and type. Returns the number of rows moved (0 when the source had none).
+int MoveFileRow(const QString &fileName, std::int32_t fromCatalogId, const QString &newName, std::int32_t toCatalogId);
 
 // Empties PeopleList and CatalogPathCache, for opening another catalogue in the same process.
 void ClearCatalogueState();

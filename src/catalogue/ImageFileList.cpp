@@ -146,6 +146,12 @@ int TImageFileList::IndexOfObject(const TImageFileInfo *record) const
     return -1;
 }
 
+void TImageFileList::SetPath(int index, const QString &path)
+{
+    m_entries[static_cast<std::size_t>(index)].Path = path;
+    m_indexValid = false;
+}
+
 void TImageFileList::Exchange(int a, int b)
 {
     std::swap(m_entries[static_cast<std::size_t>(a)], m_entries[static_cast<std::size_t>(b)]);

@@ -53,6 +53,8 @@ public:
     int IndexOf(const QString &path) const;
     int IndexOfObject(const TImageFileInfo *record) const;
 
+    // The entry keeps its place and record under a new path.
+    void SetPath(int index, const QString &path);
     void Exchange(int a, int b);
     void Move(int from, int to);
     void Reserve(int count) { m_entries.reserve(static_cast<std::size_t>(count)); }

@@ -4,6 +4,9 @@
 #include "platform/db/DatabaseLock.h"
 #include "platform/db/Error.h"
 
+#include <string>
+#include <utility>
+
 TPeopleList PeopleList;
 
 int TPeopleList::IndexOf(const QString &name) const
@@ -47,26 +50,60 @@ void LoadPeopleList()
     q.setSql(QStringLiteral("SELECT ID, FIRSTNAME, LASTNAME FROM PEOPLE"));
     q.open();
     while (!q.eof()) {
-        PeopleList.Add(
-            (q.field(1).asString() + QLatin1Char(' ') + q.field(2).asString()).toUpper(), q.field(0).asInteger());
+        // No trailing blank for an empty last name: typed names are trimmed, and must find the entry.
+        const QString lastName = q.field(2).asString();
+        const QString name = lastName.isEmpty() ? q.field(1).asString() : q.field(1).asString() + u' ' + lastName;
+        PeopleList.Add(name.toUpper(), q.field(0).asInteger());
         q.next();
     }
     q.close();
 }
 
-int AddPerson(const QString &name)
+namespace {
+
+std::pair<QString, QString> splitName(const QString &name)
+{
+    const qsizetype blank = name.indexOf(QLatin1Char(' '));
+    return { blank < 0 ? name : name.left(blank), blank < 0 ? QString() : name.mid(blank + 1) };
+}
+
+} // namespace
+
+TPersonNameFault CheckPersonName(const QString &name)
 {
     // PEOPLE keeps UNICODE_FSS, which stores such characters in a form a backup cannot restore.
     for (const QChar c : name) {
         if (c.isSurrogate()) {
-            throw vimbrel::db::Error(
-                "A person's name cannot hold characters outside the Basic Multilingual Plane (such as emoji): \""
-                + name.toStdString() + "\"");
+            return TPersonNameFault::OutsidePlane;
         }
     }
-    const qsizetype blank = name.indexOf(QLatin1Char(' '));
-    const QString firstName = blank < 0 ? name : name.left(blank);
-    const QString lastName = blank < 0 ? QString() : name.mid(blank + 1);
+    const auto [firstName, lastName] = splitName(name);
+    if (firstName.size() > kFirstNameLength) {
+        return TPersonNameFault::FirstNameTooLong;
+    }
+    if (lastName.size() > kLastNameLength) {
+        return TPersonNameFault::LastNameTooLong;
+    }
+    return TPersonNameFault::None;
+}
+
+int AddPerson(const QString &name)
+{
+    switch (CheckPersonName(name)) {
+    case TPersonNameFault::OutsidePlane:
+        throw vimbrel::db::Error(
+            "A person's name cannot hold characters outside the Basic Multilingual Plane (such as emoji): \""
+            + name.toStdString() + "\"");
+    case TPersonNameFault::FirstNameTooLong:
+        throw vimbrel::db::Error("The first name of \"" + name.toStdString() + "\" is longer than "
+            + std::to_string(kFirstNameLength) + " characters");
+    case TPersonNameFault::LastNameTooLong:
+        throw vimbrel::db::Error("The last name of \"" + name.toStdString() + "\" is longer than "
+            + std::to_string(kLastNameLength) + " characters");
+    case TPersonNameFault::None:
+        break;
+    }
+    const auto [firstName, lastName] = splitName(name);
 
     vimbrel::db::DatabaseLockGuard lock(DatabaseLock);
     auto &q = dmDark->zMyQuery;

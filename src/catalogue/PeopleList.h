@@ -32,12 +32,26 @@ private:
 
 extern TPeopleList PeopleList;
 
-// Appends one entry per PEOPLE row: FIRSTNAME, a blank and LASTNAME, upper case. Takes DatabaseLock.
+// Appends one entry per PEOPLE row: FIRSTNAME, a blank and LASTNAME (FIRSTNAME alone when LASTNAME is empty),
+// upper case. Takes DatabaseLock.
 void LoadPeopleList();
 
+// The lengths of PEOPLE.FIRSTNAME and PEOPLE.LASTNAME, in characters.
+inline constexpr int kFirstNameLength = 40;
+inline constexpr int kLastNameLength = 50;
+
+// Why a name cannot be stored in PEOPLE, checked before any statement runs.
+enum class TPersonNameFault {
+    None,
+    OutsidePlane, // characters outside the Basic Multilingual Plane, such as emoji
+    FirstNameTooLong, // the text before the first blank
+    LastNameTooLong, // everything after the first blank
+};
+TPersonNameFault CheckPersonName(const QString &name);
+
 // Stores a person (first name up to the first blank, the rest as last name) and appends the name as typed.
-// Returns the new entry's index. Throws vimbrel::db::Error, appending nothing, for a name with characters
-// outside the Basic Multilingual Plane or a part too long for its column. Takes DatabaseLock.
+// Returns the new entry's index. Throws vimbrel::db::Error, appending nothing, for a name CheckPersonName refuses
+// or a failed insert. Takes DatabaseLock.
 int AddPerson(const QString &name);
 
 // Appends one PEOPLE_ON_IMAGE row to the record's tags: to People when the person is in PeopleList, else to

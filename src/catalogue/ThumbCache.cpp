@@ -192,6 +192,29 @@ bool TCash::ReleaseItem(int index)
     return true;
 }
 
+void TCash::ForgetFile(const QString &fileName)
+{
+    std::lock_guard lock(m_cacheLock);
+    const int index = IndexOfFile(fileName);
+    if (index < 0) {
+        return;
+    }
+    if (const TBmpCashHandle entry = GetCashItem(index)) {
+        entry->SetInUse(false);
+    }
+    ReleaseItem(index);
+}
+
+void TCash::RenameFile(const QString &oldName, const QString &newName)
+{
+    std::lock_guard lock(m_cacheLock);
+    if (oldName == newName) {
+        return;
+    }
+    ForgetFile(newName);
+    RenameCashItem(IndexOfFile(oldName), newName);
+}
+
 void TCash::ClearCash()
 {
     ListGuard lock(m_listLock);

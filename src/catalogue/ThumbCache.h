@@ -100,6 +100,12 @@ public:
     void RenameCashItem(int index, const QString &newFileName);
     // Removes an entry not in use; false, nothing done, for an entry in use or an index out of range.
     bool ReleaseItem(int index);
+    // A file was deleted or rewritten: its entry goes, also while a tile shows it (the tile keeps its own handle).
+    // Takes CacheLock, so the loader is not filling the entry meanwhile.
+    void ForgetFile(const QString &fileName);
+    // A file was renamed or moved: its entry keeps the thumbnail under the new name; an entry already holding the
+    // new name (a file overwritten) goes first. Takes CacheLock.
+    void RenameFile(const QString &oldName, const QString &newName);
     // Removes every entry (tiles still holding one keep it alive).
     void ClearCash();
     // The names in order, front first (tests and diagnostics).

@@ -154,6 +154,7 @@ void TacCollection::Added(TacCollectionElement *element)
 
 void TacCollection::Delete(int index)
 {
+    Deleting(GetItem(index));
     const int order = GetItem(index)->m_order;
     std::unique_ptr<TacCollectionElement> element = Take(index);
     for (const auto &other : m_items) {
@@ -164,6 +165,13 @@ void TacCollection::Delete(int index)
     RebuildOrderList();
     element.reset();
     Update();
+}
+
+void TacCollection::Clear()
+{
+    while (Count() > 0) {
+        Delete(Count() - 1);
+    }
 }
 
 TacCollectionElement *TacCollection::ElementAtOrder(int order) const

@@ -93,7 +93,7 @@ public:
     // Tells the owner to lay out and repaint.
     virtual void Changed() = 0;
     // Takes the running layout position, sets ElementRect and advances the position.
-    virtual void Arrange(int &position) = 0;
+    virtual void Arrange(QPoint &position) = 0;
     virtual void OffsetVisibleRect(int dx) = 0;
     virtual void ClickAt(QPoint point) = 0;
     virtual void DblClick() = 0;
@@ -140,6 +140,8 @@ public:
     }
     // Deletes the element at index; the orders behind it close up, whether or not reordering is allowed.
     void Delete(int index);
+    // Deletes every element, the last first.
+    void Clear();
 
     TacCollectionElement *FirstVisible(bool byOrder = false) const;
     TacCollectionElement *LastVisible(bool byOrder = false) const;
@@ -158,6 +160,10 @@ public:
 
     // The collection's update notification.
     virtual void Update() {}
+
+protected:
+    // Told before an element leaves the collection, while it is still in it.
+    virtual void Deleting(TacCollectionElement *) {}
 
 private:
     friend class TacCollectionElement;

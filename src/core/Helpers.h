@@ -18,6 +18,10 @@ extern const std::array<QStringView, kPictureExtensionCount> PictureExtensions;
 extern const QStringList AssocDescriptions;
 extern const QStringList AssocProgIDs;
 
+// The product's name and its version, shown in every language.
+inline constexpr char kProductName[] = "Vimbrel";
+inline constexpr char kProgramVersion[] = "1.9.0";
+
 // Process-wide values set by the main window at start (main thread, before any worker starts).
 extern QString ProgramFolder; // the executable's folder, ending with "/"
 extern QString DataFolder; // documents + "Kestrane/Vimbrel/"

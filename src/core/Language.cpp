@@ -120,6 +120,25 @@ QString fileFormOf(int section, const QString &text)
 
 } // namespace
 
+QString FormatLangText(QStringView text, const QStringList &args)
+{
+    QString result;
+    result.reserve(text.size());
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'%' && i + 1 < text.size() && (text[i + 1] == u's' || text[i + 1] == u'd')) {
+            if (next < args.size()) {
+                result += args[next];
+            }
+            ++next;
+            ++i;
+            continue;
+        }
+        result += text[i];
+    }
+    return result;
+}
+
 int CharsetFromIdent(QStringView ident)
 {
     for (const CharsetEntry &entry : kCharsets) {
@@ -199,6 +218,11 @@ QString GetLangText(int section, const QString &id, const QString &defaultText, 
 QString GetLangText(int section, int id, const QString &defaultText, bool convert)
 {
     return GetLangText(section, QString::number(id), defaultText, convert);
+}
+
+QString GetLangText(const LangText &text)
+{
+    return GetLangText(text.section, text.id, text.text);
 }
 
 const QStringList &LanguageWindowOrder()

@@ -48,6 +48,12 @@ void LoadLanguage(const QString &fileName);
 QString GetLangText(int section, const QString &id, const QString &defaultText, bool convert = false);
 QString GetLangText(int section, int id, const QString &defaultText, bool convert = false);
 
+// Fills the "%s" and "%d" markers of a text in turn with args, in one pass: an argument is never read for markers,
+// a marker past the last argument becomes empty and arguments past the last marker are dropped. Language texts
+// that carry a marker ("%s Home Page") go through here, so a translation that lacks the marker or repeats it
+// cannot garble the text or take another argument's place.
+QString FormatLangText(QStringView text, const QStringList &args);
+
 // The character-set value of a "CharSet" identifier ("RUSSIAN_CHARSET" is 204); -1 when it is not one.
 int CharsetFromIdent(QStringView ident);
 // The code page of a character-set value as a decoder name ("windows-1251"); windows-1252 for unknown values.
@@ -78,6 +84,9 @@ struct LangText {
     int id = 0;
     QString text;
 };
+
+// The text of a table entry in the current language, its English default otherwise.
+QString GetLangText(const LangText &text);
 
 namespace LangDefaults {
 // Records a default; the first text recorded for a section and id stays.

@@ -2,6 +2,7 @@
 
 #include "dialogs/CopyThread.h"
 #include "dialogs/HelpKey.h"
+#include "core/HelpTopics.h"
 #include "platform/skin/MessageBox.h"
 
 #include <QComboBox>
@@ -38,7 +39,7 @@ const LangTextTable kTexts {
     { kLangStrings, 2602, QStringLiteral("The folder %s cannot be written to.") },
 };
 
-const QString kHelpTopic = QStringLiteral("Vimbrel.chm::/Copying_and_moving_files.htm");
+const QString kHelpTopic = QString::fromLatin1(HelpTopics::kCopyMove.data(), HelpTopics::kCopyMove.size());
 
 // The engine's modes in the order of the choices "Ask user", "Overwrite", "Skip", "Auto-rename".
 constexpr std::array<std::uint8_t, 4> kModeOfChoice { kOverwriteAsk, kOverwrite, kOverwriteSkip, kOverwriteRename };

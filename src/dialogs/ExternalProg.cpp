@@ -2,6 +2,7 @@
 
 #include "dialogs/EditExternal.h"
 #include "dialogs/HelpKey.h"
+#include "core/HelpTopics.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -29,7 +30,7 @@ const LangTextTable kTexts {
     { kLangCaptions, 582, QStringLiteral("Help") },
 };
 
-const QString kHelpTopic = QStringLiteral("Vimbrel.chm::/Configuring_image_editors.htm");
+const QString kHelpTopic = QString::fromLatin1(HelpTopics::kImageEditors.data(), HelpTopics::kImageEditors.size());
 
 QPushButton *button(QWidget *parent, const char *name)
 {

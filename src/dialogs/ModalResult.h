@@ -1,6 +1,4 @@
 #pragma once
 
-// Modal results of the dialogs that run work: what exec() returns once the work is over.
-inline constexpr int mrOk = 1; // done
-inline constexpr int mrCancel = 2; // cancelled by the user
-inline constexpr int mrAbort = 3; // ended by a failure, which has been reported
+// The modal results live in the core, so that windows below the dialogs share them.
+#include "core/ModalResult.h"

@@ -116,12 +116,7 @@ public:
         , m_dialog(std::make_unique<TfrmAutoAlbums>(parent))
     {
     }
-    bool AskName(const QString &prompt, QString &name) override
-    {
-        bool ok = false;
-        name = QInputDialog::getText(m_parent, QStringLiteral("Vimbrel"), prompt, QLineEdit::Normal, name, &ok);
-        return ok;
-    }
+    bool AskName(const QString &prompt, QString &name) override { return AskAlbumName(m_parent, prompt, name); }
     bool AskAutoAlbums(TAutoAlbumsChoice &choice, bool fixedRootName) override
     {
         m_dialog->edRootName->setText(choice.RootName);
@@ -151,6 +146,13 @@ private:
 };
 
 } // namespace
+
+bool AskAlbumName(QWidget *parent, const QString &prompt, QString &name)
+{
+    bool ok = false;
+    name = QInputDialog::getText(parent, QStringLiteral("Vimbrel"), prompt, QLineEdit::Normal, name, &ok);
+    return ok;
+}
 
 TAlbumTreeWidget::TAlbumTreeWidget(QWidget *parent)
     : QTreeWidget(parent)
@@ -405,6 +407,18 @@ void TAlbumTree::updateActions()
     aRenameCategory->setEnabled(album);
     aRemoveCategory->setEnabled(album);
     aAddSubCategory->setEnabled(!item || album);
+}
+
+void TAlbumTree::OpenSelectedAlbum()
+{
+    QTreeWidgetItem *item = m_tree->currentItem();
+    if (!item) {
+        if (m_tree->topLevelItemCount() > 0) {
+            m_tree->setCurrentItem(m_tree->topLevelItem(0));
+        }
+        return;
+    }
+    m_albums.OpenAlbum(NodeData(item)->ID);
 }
 
 void TAlbumTree::selectionChanged(QTreeWidgetItem *item)

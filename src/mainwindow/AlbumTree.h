@@ -55,6 +55,9 @@ struct TAutoAlbumsChoice {
     bool SimilarStruct = false;
 };
 
+// Asks for an album's name in an input box captioned "Vimbrel", name given as the default; false when cancelled.
+bool AskAlbumName(QWidget *parent, const QString &prompt, QString &name);
+
 // The questions the album tree asks; tests answer them in place of the user.
 class TAlbumTreePrompts {
 public:
@@ -99,6 +102,8 @@ public:
 
     // Loads the albums from the catalogue ("No Albums" last); run once when the window is first shown.
     void FillAlbumsTrees();
+    // Opens the selected album in the album source; with none selected, the first node is selected (and opened).
+    void OpenSelectedAlbum();
     QTreeWidgetItem *NoAlbumsNode() const;
     static TAlbumNodeData *NodeData(const QTreeWidgetItem *item);
     // The main-tree node of an album; null when none.

@@ -3,15 +3,30 @@
 #include "catalogue/workers/FileFilter.h"
 #include "catalogue/workers/SortObject.h"
 #include "catalogue/workers/Thumbnails.h"
+#include "controls/VXMultiItems.h"
 #include "core/FileTypes.h"
 #include "core/Helpers.h"
 #include "core/HistoryList.h"
 #include "core/Language.h"
 #include "mainwindow/ExternalEditors.h"
 #include "mainwindow/FileNameEdit.h"
+#include "mainwindow/FileOperations.h"
+#include "mainwindow/ImageBoard.h"
+#include "mainwindow/ProgramClipboard.h"
+#include "mainwindow/PeopleTags.h"
 #include "mainwindow/WallpaperCommands.h"
+#include "mainwindow/metadata/MetadataEditors.h"
+#include "mainwindow/CatalogueCommands.h"
+#include "mainwindow/PanelSplitter.h"
+#include "mainwindow/SidePanel.h"
+#include "mainwindow/UpdateButton.h"
+#include "mainwindow/WindowCommands.h"
+#include "mainwindow/WindowTexts.h"
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/AlbumTree.h"
+#include "mainwindow/AssignCommands.h"
+#include "mainwindow/FileInfoSummary.h"
+#include "controls/StarView.h"
 #include "mainwindow/browse/AlbumSource.h"
 #include "mainwindow/browse/BrowseViews.h"
 #include "mainwindow/browse/DetailListModel.h"
@@ -21,7 +36,10 @@
 #include "mainwindow/browse/ListImages.h"
 #include "mainwindow/browse/RefreshAfterEdit.h"
 #include "mainwindow/browse/SaveChangedRecords.h"
+#include "mainwindow/browse/SearchSource.h"
 #include "mainwindow/browse/TimeLineSource.h"
+#include "mainwindow/view3d/View3D.h"
+#include "platform/gl/GlPanel.h"
 #include "platform/imaging/views/ThumbnailGrid.h"
 #include "mainwindow/Splash.h"
 #include "platform/registry/Registry.h"
@@ -78,11 +96,6 @@ constexpr int kButtonRowWidth = 455;
 QString caption(int id, const char *text)
 {
     return GetLangText(kLangCaptions, id, QString::fromUtf8(text));
-}
-
-QString hint(int id, const char *text)
-{
-    return GetLangText(kLangHints, id, QString::fromUtf8(text));
 }
 
 QToolButton *makeToolButton(QWidget *parent, const char *name, QStyle::StandardPixmap icon = QStyle::SP_CustomBase)
@@ -151,15 +164,6 @@ QWidget *makeCommandStrip(QWidget *parent, QToolButton *&showButton, QTabBar *&t
     layout->addWidget(tabs, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     return strip;
-}
-
-int visibleTabCount(const QTabWidget *pages)
-{
-    int n = 0;
-    for (int i = 0; i < pages->count(); ++i) {
-        n += pages->isTabVisible(i) ? 1 : 0;
-    }
-    return n;
 }
 
 // Mode number of a sort key and direction: the key, plus 6 when descending; 12 for the custom order.
@@ -375,10 +379,10 @@ void TfrmDark::BuildLayout()
     pnlRightCommand = makeCommandStrip(
         pnlUp, btnShowRightPanel, tcRightCommand, "pnlRightCommand", "btnShowRightPanel", "tcRightCommand", false);
 
-    splitLeft = new QSplitter(Qt::Horizontal, pnlUp);
+    splitLeft = new TPanelSplitter(Qt::Horizontal, pnlUp);
     splitLeft->setObjectName(QStringLiteral("splitLeft"));
     splitLeft->setChildrenCollapsible(false);
-    splitRight = new QSplitter(Qt::Horizontal);
+    splitRight = new TPanelSplitter(Qt::Horizontal);
     splitRight->setObjectName(QStringLiteral("splitRight"));
     splitRight->setChildrenCollapsible(false);
 
@@ -396,6 +400,11 @@ void TfrmDark::BuildLayout()
     splitRight->setStretchFactor(1, 0);
     pnlLeft->setMinimumWidth(100);
     pnlRight->setMinimumWidth(100);
+    m_leftSide = std::make_unique<TSidePanel>(
+        TSidePanel::Parts { pnlLeft, pnlLeftCommand, pcLeft, splitLeft, 0, btnShowLeftPanel, pnlLeftHeader }, 254);
+    m_rightSide = std::make_unique<TSidePanel>(
+        TSidePanel::Parts { pnlRight, pnlRightCommand, pcRight, splitRight, 1, btnShowRightPanel, pnlRightHeader },
+        223);
 
     upLayout->addWidget(pnlLeftCommand);
     upLayout->addWidget(splitLeft, 1);
@@ -417,6 +426,17 @@ void TfrmDark::BuildLayout()
 
     sbMain = statusBar();
     sbMain->setObjectName(QStringLiteral("sbMain"));
+    btnCheck = new QToolButton(sbMain);
+    btnCheck->setObjectName(QStringLiteral("btnCheck"));
+    btnCheck->setMinimumWidth(200);
+    sbMain->addPermanentWidget(btnCheck);
+    m_updateButton = std::make_unique<TUpdateButton>(btnCheck);
+
+    // A double click on a panel's splitter hides the panel.
+    connect(static_cast<TPanelSplitter *>(splitLeft), &TPanelSplitter::DoubleClicked, this,
+        [this] { ShowLeftPanel(false); });
+    connect(static_cast<TPanelSplitter *>(splitRight), &TPanelSplitter::DoubleClicked, this,
+        [this] { ShowRightPanel(false); });
 
     connect(btnHideLeftPanel, &QToolButton::clicked, this, [this] { ShowLeftPanel(false); });
     connect(btnShowLeftPanel, &QToolButton::clicked, this, [this] { ShowLeftPanel(true); });
@@ -478,8 +498,11 @@ void TfrmDark::BuildLeftPanel()
     pcLeft->addTab(tsCategories, QStringLiteral("Albums"));
     pcLeft->addTab(tsTimeLine, QStringLiteral("TimeLine"));
     pcLeft->addTab(tsSearch, QStringLiteral("Search"));
+    const QStyle::StandardPixmap leftIcons[] = { QStyle::SP_DirIcon, QStyle::SP_DirLinkIcon,
+        QStyle::SP_FileDialogDetailedView, QStyle::SP_FileDialogContentsView };
+    int tab = 0;
     for (const char *text : { "Folders", "Albums", "TimeLine", "Search" }) {
-        tcLeftCommand->addTab(QString::fromLatin1(text));
+        tcLeftCommand->addTab(style()->standardIcon(leftIcons[tab++]), QString::fromLatin1(text));
     }
 }
 
@@ -575,18 +598,12 @@ void TfrmDark::BuildRightPanel()
     tsFileInfo->layout()->addWidget(pcFileInfo);
     BuildSummaryPage();
     tsEXIF = makeHost(nullptr, "tsEXIF");
-    cbAutoSaveEXIF = new QCheckBox(QStringLiteral("Auto save"), tsEXIF);
-    cbAutoSaveEXIF->setObjectName(QStringLiteral("cbAutoSaveEXIF"));
-    tsEXIF->layout()->addWidget(cbAutoSaveEXIF);
-    static_cast<QVBoxLayout *>(tsEXIF->layout())->addStretch(1);
     tsIPTC = makeHost(nullptr, "tsIPTC");
-    cbAutoSaveIPTC = new QCheckBox(QStringLiteral("Auto save"), tsIPTC);
-    cbAutoSaveIPTC->setObjectName(QStringLiteral("cbAutoSaveIPTC"));
-    tsIPTC->layout()->addWidget(cbAutoSaveIPTC);
-    static_cast<QVBoxLayout *>(tsIPTC->layout())->addStretch(1);
     for (QWidget *page : { tsEXIF, tsIPTC }) {
-        page->layout()->setContentsMargins(6, 6, 6, 6);
+        page->layout()->setContentsMargins(0, 0, 0, 0);
+        page->layout()->setSpacing(0);
     }
+    m_metadata = std::make_unique<vimbrel::metadata::TMetadataEditors>(tsEXIF, tsIPTC, true, true);
     // The summary is taller than a short panel: it scrolls.
     auto *summaryScroll = new QScrollArea;
     summaryScroll->setObjectName(QStringLiteral("sbSummary"));
@@ -599,6 +616,10 @@ void TfrmDark::BuildRightPanel()
     pcFileInfo->addTab(tsIPTC, QStringLiteral("IPTC"));
 
     tsImageBoard = makeHost(nullptr, "tsImageBoard");
+    tbImageBoard = new QToolBar(tsImageBoard);
+    tbImageBoard->setObjectName(QStringLiteral("tbImageBoard"));
+    tbImageBoard->setIconSize(QSize(16, 16));
+    tsImageBoard->layout()->addWidget(tbImageBoard);
     lvImageBoard = new QTreeWidget(tsImageBoard);
     lvImageBoard->setObjectName(QStringLiteral("lvImageBoard"));
     lvImageBoard->setRootIsDecorated(false);
@@ -619,8 +640,11 @@ void TfrmDark::BuildRightPanel()
     pcRight->addTab(tsFileInfo, QStringLiteral("File Info"));
     pcRight->addTab(tsImageBoard, QStringLiteral("ImageBoard"));
     pcRight->addTab(tsFilter, QStringLiteral("Filters"));
+    const QStyle::StandardPixmap rightIcons[]
+        = { QStyle::SP_FileDialogInfoView, QStyle::SP_DesktopIcon, QStyle::SP_FileDialogListView };
+    int tab = 0;
     for (const char *text : { "File Info", "ImageBoard", "Filters" }) {
-        tcRightCommand->addTab(QString::fromLatin1(text));
+        tcRightCommand->addTab(style()->standardIcon(rightIcons[tab++]), QString::fromLatin1(text));
     }
 }
 
@@ -645,20 +669,18 @@ void TfrmDark::BuildSummaryPage()
         box->setReadOnly(readOnly);
         box->setEnabled(false);
     };
-    edit(edFileName, "edFileName", false);
+    edit(edFileName, "edFileName", true);
     edit(edCaption, "edCaption", false);
     edit(edCatalog, "edCatalog", true);
-    svRating = new QWidget(tsSummary);
+    svRating = new vimbrel::controls::TStarView(tsSummary);
     svRating->setObjectName(QStringLiteral("svRating"));
-    svRating->setFixedHeight(16);
+    svRating->setFixedSize(96, 16);
     cbCategory = new QComboBox(tsSummary);
     cbCategory->setObjectName(QStringLiteral("cbCategory"));
     cbCategory->setEnabled(false);
     btnAddCategory = makeToolButton(tsSummary, "btnAddCategory", QStyle::SP_FileDialogNewFolder);
     btnAddCategory->setEnabled(false);
-    miPeopleTags = new QWidget(tsSummary);
-    miPeopleTags->setObjectName(QStringLiteral("miPeopleTags"));
-    miPeopleTags->setFixedHeight(22);
+    miPeopleTags = nullptr;
     btnTagPeople = makeToolButton(tsSummary, "btnTagPeople", QStyle::SP_FileDialogInfoView);
     btnTagPeople->setEnabled(false);
     const auto value = [this](QLabel *&label, const char *name) {
@@ -672,6 +694,9 @@ void TfrmDark::BuildSummaryPage()
 
 void TfrmDark::LayoutSummaryPage()
 {
+    if (!miPeopleTags) {
+        return; // placed once the people part has made the chips
+    }
     // Offsets from top to top: each box 16 below its label; the next label 30 below a box, 25 below the rating
     // stars and 31 below the album box; the chips 16 below "People:"; "Dimensions:" 9 below the chips' bottom;
     // each value 16 below its caption; "File Date:" and "File Size:" 25 below the previous value. Our boxes are
@@ -758,13 +783,22 @@ void TfrmDark::FormCreate()
     }
     DatabaseFile = m_settings.DataBaseFileName;
     CaptionFontName = m_settings.CapFontName;
+    m_windowCommands = std::make_unique<TWindowCommands>(this,
+        TWindowCommands::Actions { aVisitWebSite, aFeedback2, aJoinOnFacebook, aHelpContents, aAbout },
+        TWebAddresses::Read());
+    m_catalogueCommands
+        = std::make_unique<TCatalogueCommands>(this, m_selectBase, aSelectNewDatabase, aBackupDatabase, aFixDatabase);
+    connect(m_windowCommands.get(), &TWindowCommands::ErrorOccurred, this,
+        [this](const QString &message) { vimbrel::skin::showMessage(this, QMessageBox::Warning, message); });
+    connect(m_updateButton.get(), &TUpdateButton::ErrorOccurred, this,
+        [this](const QString &message) { vimbrel::skin::showMessage(this, QMessageBox::Warning, message); });
     ApplyProgState();
     if (m_selectBase) {
         m_selectBase->SetHistoryItems(m_selectBase->HistoryItems() + m_settings.DataBaseNames);
     }
     InitThumbView();
-    cbAutoSaveEXIF->setChecked(m_settings.AutoSaveEXIF);
-    cbAutoSaveIPTC->setChecked(m_settings.AutoSaveIPTC);
+    m_metadata->AutoSaveExifBox()->setChecked(m_settings.AutoSaveEXIF);
+    m_metadata->AutoSaveIptcBox()->setChecked(m_settings.AutoSaveIPTC);
 
     if (!DecideCatalogue()) {
         m_startupStopped = true;
@@ -833,12 +867,16 @@ void TfrmDark::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!m_shown && !m_startupStopped) {
         m_shown = true;
+        m_leftSide->SetLaidOut();
+        m_rightSide->SetLaidOut();
         FormShow();
     }
 }
 
 void TfrmDark::FormShow()
 {
+    // Before any list is read: the readers map the stored tags to the people list.
+    m_people->RefreshPeopleLists();
     ApplyLanguageToAllForms();
     Browsing->TimeLine().FillTimeLine();
     m_albumTree->FillAlbumsTrees();
@@ -862,6 +900,9 @@ void TfrmDark::FormShow()
         }
     }
     UpdateCaption();
+    if (m_settings.AutoUpdateOnStart && m_updateButton->Checker()) {
+        m_updateButton->btnCheckClick();
+    }
     // Later starts handed over their files while this one started: they come after its own selection.
     StartMessageHandling();
 }
@@ -947,8 +988,8 @@ void TfrmDark::ApplyProgState()
     m_normalPos = QPoint(s.left, s.top);
     m_normalSize = QSize(std::max(200, s.width), std::max(150, s.height));
     m_upHeight = s.upHeight;
-    m_leftWidth = s.leftWidth;
-    m_rightWidth = s.rightWidth;
+    m_leftSide->SetWidth(s.leftWidth);
+    m_rightSide->SetWidth(s.rightWidth);
     const int total = std::max(s.width, s.leftWidth + s.rightWidth + 200);
     splitLeft->setSizes({ s.leftWidth, total - s.leftWidth });
     splitRight->setSizes({ total - s.leftWidth - s.rightWidth, s.rightWidth });
@@ -967,11 +1008,11 @@ void TfrmDark::ApplyProgState()
         pcRight->setCurrentIndex(s.rightPage);
     }
     ShowLeftPanel(s.leftShown);
-    if (!s.leftShown || visibleTabCount(pcLeft) == 0) {
+    if (!s.leftShown || m_leftSide->OpenPages() == 0) {
         ShowLeftPanel(false);
     }
     ShowRightPanel(s.rightShown);
-    if (!s.rightShown || visibleTabCount(pcRight) == 0) {
+    if (!s.rightShown || m_rightSide->OpenPages() == 0) {
         ShowRightPanel(false);
     }
     if (s.windowState == 2) {
@@ -995,8 +1036,8 @@ vimbrel::mainwindow::ProgState TfrmDark::CurrentProgState() const
     s.height = extent.height();
     // Splitter sizes mean something only once the window has been laid out.
     s.upHeight = !m_shown || pnlBottom->isHidden() ? m_upHeight : splitMain->sizes().value(0, m_upHeight);
-    s.leftWidth = !m_shown || pnlLeft->isHidden() ? m_leftWidth : splitLeft->sizes().value(0, m_leftWidth);
-    s.rightWidth = !m_shown || pnlRight->isHidden() ? m_rightWidth : splitRight->sizes().value(1, m_rightWidth);
+    s.leftWidth = m_leftSide->Width();
+    s.rightWidth = m_rightSide->Width();
     s.leftShown = !pnlLeft->isHidden();
     s.rightShown = !pnlRight->isHidden();
     for (int i = 0; i < int(s.leftTabs.size()); ++i) {
@@ -1120,92 +1161,50 @@ void TfrmDark::SelectByPath(const QString &path)
 // ---------------------------------------------------------------------------------------------------------------
 // Panels and views
 
-TfrmDark::PanelSide TfrmDark::Side(bool left)
-{
-    if (left) {
-        return { pnlLeft, pnlLeftCommand, pcLeft, splitLeft, 0, btnShowLeftPanel, &m_leftWidth };
-    }
-    return { pnlRight, pnlRightCommand, pcRight, splitRight, 1, btnShowRightPanel, &m_rightWidth };
-}
-
-void TfrmDark::ShowPanel(const PanelSide &side, bool show)
-{
-    if (show) {
-        if (visibleTabCount(side.pages) == 0) {
-            return;
-        }
-        side.strip->hide();
-        side.panel->show();
-        const int rest = std::max(1, side.splitter->width() - *side.width);
-        side.splitter->setSizes(side.index == 0 ? QList<int> { *side.width, rest } : QList<int> { rest, *side.width });
-    } else {
-        if (m_shown && !side.panel->isHidden() && side.splitter->sizes().value(side.index) > 0) {
-            *side.width = side.splitter->sizes().value(side.index);
-        }
-        side.showButton->setEnabled(visibleTabCount(side.pages) > 0);
-        side.panel->hide();
-        side.strip->show();
-    }
-}
-
-void TfrmDark::HidePage(const PanelSide &side, int index)
-{
-    if (index < 0 || index >= side.pages->count()) {
-        return;
-    }
-    side.pages->setTabVisible(index, false);
-    if (visibleTabCount(side.pages) == 0) {
-        ShowPanel(side, false);
-    }
-    UpdatePanelHeaders();
-}
-
-void TfrmDark::ShowPage(const PanelSide &side, int index)
-{
-    if (index < 0 || index >= side.pages->count()) {
-        return;
-    }
-    side.pages->setTabVisible(index, true);
-    side.pages->setCurrentIndex(index);
-    ShowPanel(side, true);
-    UpdatePanelHeaders();
-}
-
 void TfrmDark::ShowLeftPanel(bool show)
 {
-    ShowPanel(Side(true), show);
+    m_leftSide->ShowPanel(show);
 }
 
 void TfrmDark::ShowRightPanel(bool show)
 {
-    ShowPanel(Side(false), show);
+    m_rightSide->ShowPanel(show);
 }
 
 void TfrmDark::HideLeftPage(int index)
 {
-    HidePage(Side(true), index);
+    m_leftSide->HidePage(index);
+    // The page now in front shows its source when the closed page's source was shown.
+    if (Browsing && m_leftSide->OpenPages() > 0) {
+        const int kind = State().SourceKind();
+        if (pcLeft->currentIndex() == 1 && kind == TBrowsingState::SourceFolder) {
+            m_albumTree->OpenSelectedAlbum();
+        } else if (pcLeft->currentIndex() == 0 && kind == TBrowsingState::SourceAlbum) {
+            Browsing->Folders().Open();
+        }
+    }
     UpdateCaption();
 }
 
 void TfrmDark::HideRightPage(int index)
 {
-    HidePage(Side(false), index);
+    m_rightSide->HidePage(index);
 }
 
 void TfrmDark::ShowLeftPage(int index)
 {
-    ShowPage(Side(true), index);
+    m_leftSide->ShowPage(index);
 }
 
 void TfrmDark::ShowRightPage(int index)
 {
-    ShowPage(Side(false), index);
+    m_rightSide->ShowPage(index);
 }
 
 void TfrmDark::UpdatePanelHeaders()
 {
-    pnlLeftHeader->setText(pcLeft->tabText(pcLeft->currentIndex()));
-    pnlRightHeader->setText(pcRight->tabText(pcRight->currentIndex()));
+    m_leftSide->UpdateHeader();
+    m_rightSide->UpdateHeader();
 }
 
 void TfrmDark::titleButtonsItems0Click()
@@ -1307,60 +1306,41 @@ void TfrmDark::UpdateCaption()
 
 void TfrmDark::ApplyLanguage()
 {
+    // The commands, menus and buttons named in the window's table.
+    TWindowTexts::Apply(this);
     const int current[] = { pcLeft->currentIndex(), pcRight->currentIndex() };
+    // A page's caption also names its command and its tab on the command strip.
     const QString left[]
         = { caption(0, "Folders"), caption(1, "Albums"), caption(3000, "TimeLine"), caption(153, "Search") };
+    QAction *leftCommands[] = { aShowCatalogs, aShowCategories, aShowTimeline, aShowSearch };
     for (int i = 0; i < 4; ++i) {
         pcLeft->setTabText(i, left[i]);
         tcLeftCommand->setTabText(i, left[i]);
+        leftCommands[i]->setText(left[i]);
     }
-    aShowCatalogs->setText(left[0]);
-    aShowCategories->setText(left[1]);
-    aShowTimeline->setText(left[2]);
-    aShowSearch->setText(left[3]);
     const QString right[] = { caption(2, "File Info"), caption(3, "ImageBoard"), caption(110, "Filters") };
+    QAction *rightCommands[] = { aShowFileInfo, aShowImageBoard, aShowFilter };
     for (int i = 0; i < 3; ++i) {
         pcRight->setTabText(i, right[i]);
         tcRightCommand->setTabText(i, right[i]);
+        rightCommands[i]->setText(right[i]);
     }
-    aShowFileInfo->setText(right[0]);
-    aShowImageBoard->setText(right[1]);
-    aShowFilter->setText(right[2]);
-    aShowCatalogs->setToolTip(hint(0, "Show <B>Folders</B> window"));
-    aShowCategories->setToolTip(hint(1, "Show <B>Albums</B> window"));
-    aShowFileInfo->setToolTip(hint(2, "Show <B>File Info</B> window"));
-    aShowImageBoard->setToolTip(hint(3, "Show <B>ImageBoard</B> window"));
-    aShowFilter->setToolTip(hint(50, "Show <B>Filters</B> window"));
-    aShowSearch->setToolTip(hint(53, "Show <B>Search</B> window"));
-
-    const QString product = QStringLiteral("Vimbrel");
-    aOptions->setText(caption(4, "Options..."));
-    aOptions->setToolTip(hint(4, "Show <B>Options</B> window"));
-    aAbout->setText(caption(6, "About"));
-    aAbout->setToolTip(hint(6, "About %s").replace(QStringLiteral("%s"), product));
-    aDVOpenDir->setText(caption(10, "Open Directory..."));
-    aDVOpenDir->setToolTip(hint(10, "Open directory for viewing"));
-    aDVExit->setText(caption(11, "Exit"));
-    aDVExit->setToolTip(hint(11, "Exit from <B>%s</B>").replace(QStringLiteral("%s"), product));
-    editMenu->setTitle(caption(36, "Edit"));
-    viewMenu->setTitle(caption(39, "View"));
-    panelsMenu->setTitle(caption(41, "Show"));
-    helpMenu->setTitle(caption(43, "Help"));
-    aVisitWebSite->setText(caption(123, "%s Home Page").replace(QStringLiteral("%s"), product));
-    aFeedback2->setText(caption(125, "Write to %s support").replace(QStringLiteral("%s"), product));
-    aNextHistory->setText(caption(127, "Forward in History"));
-    aNextHistory->setToolTip(hint(62, "Go forward to the next selected folder"));
-    aPrevHistory->setText(caption(128, "Back in History"));
-    aPrevHistory->setToolTip(hint(61, "Go back to previously selected folder"));
-    aUp->setText(caption(129, "Up"));
-    aUp->setToolTip(hint(63, "Go to the parent folder"));
-    openWithMenu->setTitle(caption(213, "Open With External Program"));
-    aAddProgs->setText(caption(214, "Add/Remove Programs"));
     aExplorerHere->setText(caption(2623, "Open File Manager here"));
+    VimbrelMenuItem->setTitle(QString::fromLatin1(kProductName));
+    if (m_people) {
+        m_people->ApplyLanguage();
+    }
     if (m_wallpaper) {
         m_wallpaper->ApplyLanguage();
     }
-    aHelpContents->setText(caption(583, "Contents"));
+    if (m_fileOperations) {
+        m_fileOperations->ApplyLanguage();
+        m_imageBoard->ApplyLanguage();
+        m_clipboard->ApplyLanguage();
+    }
+    if (m_view3d) {
+        m_view3d->ApplyLanguage();
+    }
     pcFileInfo->setTabText(0, caption(623, "Summary"));
     pcFileInfo->setTabText(1, caption(624, "EXIF"));
     pcFileInfo->setTabText(2, caption(625, "IPTC"));
@@ -1373,19 +1353,12 @@ void TfrmDark::ApplyLanguage()
     }
     lblInfo[5]->setText(caption(1400, "People:"));
     lvImageBoard->setHeaderLabels({ caption(59, "Name"), caption(60, "Directory") });
-    cbUseFilter->setText(caption(111, "Use Filter"));
+    m_chooseDirectoryText = caption(61, "Choose Directory");
     if (Browsing) {
         Browsing->Views().SetLoadingTexts(caption(1300, "Loading..."), QStringLiteral("%1"));
     }
-    titleButtonsItems0->setText(caption(1350, "Thumbnails"));
-    titleButtonsItems1->setText(caption(1351, "3D View"));
-    databaseMenu->setTitle(caption(2300, "Database"));
-    aSelectNewDatabase->setText(caption(2301, "Select new database..."));
-    aBackupDatabase->setText(caption(2302, "Backup database..."));
-    aFixDatabase->setText(caption(2303, "Fix current database"));
-    cbAutoSaveEXIF->setText(caption(2550, "Auto save"));
-    cbAutoSaveIPTC->setText(caption(2550, "Auto save"));
-    aJoinOnFacebook->setText(caption(3350, "Join us on Facebook"));
+    m_updateButton->ApplyLanguage();
+    m_metadata->ApplyLanguage();
     m_folderText = GetLangText(kLangStrings, 12, QStringLiteral("[Folder]"));
     m_folderCaption = GetLangText(kLangStrings, 17, QStringLiteral("Folder:"));
     m_albumCaption = GetLangText(kLangStrings, 18, QStringLiteral("Album:"));
@@ -1396,10 +1369,23 @@ void TfrmDark::ApplyLanguage()
     }
     if (m_albumTree) {
         m_albumTree->ApplyLanguage();
+        m_fileInfo->ApplyLanguage();
+        m_assign->ApplyLanguage();
     }
 
     const int sortIndex = comboSortImages->currentIndex();
     const char *keys[] = { "Name", "Type", "Dimensions", "Size", "Date", "Rating" };
+    if (Browsing) {
+        // The detail list's columns and the thumbnail sizes.
+        for (int k = 0; k < 6; ++k) {
+            Browsing->Views().ListModel()->SetColumnCaption(k, caption(45 + k, keys[k]));
+        }
+        const char *sizes[] = { "Smallest", "Small", "Normal", "Big", "Huge" };
+        const QList<QAction *> sizeItems = Browsing->Views().ThumbSizesMenu()->actions();
+        for (int i = 0; i < 5 && i < sizeItems.size(); ++i) {
+            sizeItems[i]->setText(caption(3200 + i, sizes[i]));
+        }
+    }
     QStringList sortItems;
     for (int round = 0; round < 2; ++round) {
         for (int k = 0; k < 6; ++k) {
@@ -1432,6 +1418,10 @@ void TfrmDark::ApplyLanguage()
     pcLeft->setCurrentIndex(current[0]);
     pcRight->setCurrentIndex(current[1]);
     UpdatePanelHeaders();
+    // The caption names the source in the new language.
+    if (Browsing) {
+        UpdateCaption();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -1464,6 +1454,53 @@ void TfrmDark::InitThumbView()
     wallpaperMenu->setObjectName(QStringLiteral("wallpaperMenu"));
     m_wallpaper = std::make_unique<TWallpaperCommands>(*Browsing, wallpaperMenu);
     connect(m_wallpaper.get(), &TWallpaperCommands::ErrorOccurred, this, showError);
+    connect(m_metadata.get(), &vimbrel::metadata::TMetadataEditors::ErrorOccurred, this, showError);
+    connect(m_metadata.get(), &vimbrel::metadata::TMetadataEditors::AutoSaveExifChanged, this,
+        [this](bool value) { m_settings.AutoSaveEXIF = value; });
+    connect(m_metadata.get(), &vimbrel::metadata::TMetadataEditors::AutoSaveIptcChanged, this,
+        [this](bool value) { m_settings.AutoSaveIPTC = value; });
+    m_fileOperations = std::make_unique<TFileOperations>(*Browsing, m_settings, this);
+    m_imageBoard = std::make_unique<TImageBoard>(*m_fileOperations, lvImageBoard);
+    m_clipboard = std::make_unique<TProgramClipboard>(*m_fileOperations);
+    connect(m_fileOperations.get(), &TFileOperations::ErrorOccurred, this, showError);
+    connect(m_imageBoard.get(), &TImageBoard::ErrorOccurred, this, showError);
+    connect(m_clipboard.get(), &TProgramClipboard::ErrorOccurred, this, showError);
+    connect(m_fileOperations.get(), &TFileOperations::FileRenamed, this, [this](const QString &, const QString &path) {
+        if (Browsing->Views().SelectedFiles().size() == 1) {
+            edFileName->setText(QFileInfo(path).fileName());
+        }
+    });
+    tbImageBoard->addActions(m_imageBoard->ToolActions());
+    editMenu->insertActions(openWithMenu->menuAction(),
+        { m_clipboard->aCutToCB, m_clipboard->aCopyToCB, m_clipboard->aPasteFromCB, m_imageBoard->aCopyToIB,
+            m_imageBoard->aPasteFromIB, m_fileOperations->aFileDelete, m_fileOperations->aFileRename,
+            m_fileOperations->aCopyToFolder, m_fileOperations->aMoveToFolder });
+    editMenu->insertSeparator(openWithMenu->menuAction());
+    // The grid hands its Delete and F2 to the commands; the detail list asks for them itself.
+    views.Grid()->addActions({ m_fileOperations->aFileDelete, m_fileOperations->aFileRename });
+    m_people = std::make_unique<TPeopleTags>(State(), views, this);
+    miPeopleTags = m_people->miPeopleTags();
+    miPeopleTags->setParent(tsSummary);
+    miPeopleTags->show();
+    m_people->aTagPeople->setIcon(btnTagPeople->icon());
+    btnTagPeople->setDefaultAction(m_people->aTagPeople);
+    connect(m_people.get(), &TPeopleTags::ChipsResized, this, &TfrmDark::LayoutSummaryPage);
+    connect(m_people.get(), &TPeopleTags::ErrorOccurred, this, showError);
+    // Filtering by a clicked person: the box goes on (and may be switched off again) and the Filters page shows.
+    connect(m_people.get(), &TPeopleTags::FilterByPersonRequested, this, [this] {
+        UseFilter = true;
+        cbUseFilter->setEnabled(true);
+        {
+            const QSignalBlocker blocker(cbUseFilter);
+            cbUseFilter->setChecked(true);
+        }
+        ShowRightPage(2);
+        Browsing->Views().RefilterFiles();
+    });
+    connect(cbUseFilter, &QCheckBox::toggled, this, [this](bool checked) {
+        UseFilter = checked;
+        Browsing->Views().RefilterFiles();
+    });
     connect(aAddProgs, &QAction::triggered, m_externalEditors.get(), &TExternalEditors::aAddProgsExecute);
     connect(aExplorerHere, &QAction::triggered, m_externalEditors.get(), &TExternalEditors::aExplorerHereExecute);
     connect(&State(), &TBrowsingState::ErrorOccurred, this, showError);
@@ -1475,6 +1512,21 @@ void TfrmDark::InitThumbView()
         }
     });
     connect(&Browsing->Thumbs(), &vimbrel::workers::Thumbnails::ErrorOccurred, this, showError);
+    m_view3d = std::make_unique<TView3D>(*Browsing, m_settings);
+    drkGlOut->layout()->addWidget(m_view3d->Widget());
+    connect(m_view3d.get(), &TView3D::ErrorOccurred, this, showError);
+    const std::pair<QToolButton *, QAction *> commands[]
+        = { { btnMovLeft, m_view3d->aMovePrev }, { btnMovRight, m_view3d->aMoveNext },
+              { btnRotLeft, m_view3d->aRotateLeft }, { btnRotRight, m_view3d->aRotateRight },
+              { btnFlipHoriz, m_view3d->aFlipHoriz }, { btnFlipVert, m_view3d->aFlipVert } };
+    for (const auto &[button, command] : commands) {
+        // The button shows its own picture and takes the command's hint, text and state.
+        command->setIcon(button->icon());
+        button->setDefaultAction(command);
+    }
+    // The rotate and flip commands also serve the thumbnail grid.
+    editMenu->addSeparator();
+    editMenu->addActions({ m_view3d->aRotateLeft, m_view3d->aRotateRight, m_view3d->aFlipHoriz, m_view3d->aFlipVert });
     connect(drkListFiles->header(), &QHeaderView::sectionClicked, this, &TfrmDark::drkListFilesColumnClick);
     views.Grid()->viewport()->setAcceptDrops(true);
     views.Grid()->viewport()->installEventFilter(this);
@@ -1519,17 +1571,38 @@ void TfrmDark::InitThumbView()
         UpdateCaption();
     });
     connect(m_albumTree.get(), &TAlbumTree::ErrorOccurred, this, showError);
+    m_fileInfo = std::make_unique<TFileInfoSummary>(*Browsing, *m_albumTree, m_settings,
+        TFileInfoWidgets { pcFileInfo, edFileName, edCaption, svRating, edCatalog, cbCategory, lblDimensions,
+            lblDateTime, lblFileSize, sbMain },
+        this);
+    addActions({ m_fileInfo->aShowSummaryInfo, m_fileInfo->aShowEXIFInfo, m_fileInfo->aShowIPTCInfo });
+    connect(m_fileInfo.get(), &TFileInfoSummary::ShowFileInfoRequested, aShowFileInfo, &QAction::trigger);
+    connect(m_fileInfo.get(), &TFileInfoSummary::ErrorOccurred, this, showError);
+    connect(m_fileInfo.get(), &TFileInfoSummary::MetadataLeaving, m_metadata.get(),
+        &vimbrel::metadata::TMetadataEditors::SavePendingChanges);
+    connect(m_fileInfo.get(), &TFileInfoSummary::MetadataFileSelected, m_metadata.get(),
+        [this](const QString &fileName) { m_metadata->FillMetadataEditors(fileName); });
+    m_assign = std::make_unique<TAssignCommands>(
+        *Browsing, *m_albumTree, *m_fileInfo, TAssignWidgets { edCaption, svRating, cbCategory, btnAddCategory }, this);
+    editMenu->addMenu(m_assign->ratingMenu);
+    editMenu->addAction(m_assign->aSetCategory);
+    connect(m_assign.get(), &TAssignCommands::ErrorOccurred, this, showError);
+    connect(
+        m_assign.get(), &TAssignCommands::SelectedRecordsChanged, m_fileInfo.get(), &TFileInfoSummary::RefreshValues);
     TTimeLineSource &timeline = Browsing->TimeLine();
     connect(
         &timeline, &TTimeLineSource::TimeLineChanging, this, [this] { ShowSortContext(TSortObject::ContextTimeline); });
     connect(&timeline, &TTimeLineSource::TimeLineChanged, this, &TfrmDark::UpdateCaption);
     connect(&timeline, &TTimeLineSource::ErrorOccurred, this, showError);
+    TSearchSource &search = Browsing->Search();
+    connect(&search, &TSearchSource::SearchChanging, this, [this] { ShowSortContext(TSortObject::ContextSearch); });
+    connect(&search, &TSearchSource::SearchChanged, this, &TfrmDark::UpdateCaption);
     // "Open Directory...": the chosen folder is set in the folder tree, which opens it.
     aDVOpenDir->setEnabled(true);
     connect(aDVOpenDir, &QAction::triggered, this, [this] {
         const QString current = State().CurrentFolder();
-        const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Choose Directory"),
-            current.isEmpty() ? QDir::homePath() : current, QFileDialog::ShowDirsOnly);
+        const QString folder = QFileDialog::getExistingDirectory(
+            this, m_chooseDirectoryText, current.isEmpty() ? QDir::homePath() : current, QFileDialog::ShowDirsOnly);
         if (!folder.isEmpty()) {
             Browsing->Folders().SetFolderTreePath(folder);
         }

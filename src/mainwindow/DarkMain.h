@@ -38,8 +38,25 @@ class TBrowsing;
 class TBrowsingState;
 class TAlbumTree;
 class TAlbumTreeWidget;
+class TAssignCommands;
+class TFileInfoSummary;
 class TExternalEditors;
 class TWallpaperCommands;
+namespace vimbrel::metadata {
+class TMetadataEditors;
+}
+namespace vimbrel::controls {
+class TStarView;
+}
+class TFileOperations;
+class TImageBoard;
+class TProgramClipboard;
+class TPeopleTags;
+class TView3D;
+class TWindowCommands;
+class TSidePanel;
+class TCatalogueCommands;
+class TUpdateButton;
 namespace vimbrel::shell {
 class MessageReceiver;
 class ProgramLauncher;
@@ -70,6 +87,10 @@ public:
     TBrowsingState &State() const;
     // The album tree's commands, drags and drops; made with the browsing part.
     TAlbumTree &AlbumTree() const { return *m_albumTree; }
+    // The File Info summary of the selection, and the album, rating and caption commands; made with the album
+    // tree.
+    TFileInfoSummary &FileInfo() const { return *m_fileInfo; }
+    TAssignCommands &Assign() const { return *m_assign; }
     // Back and forward history of the folder tree.
     std::unique_ptr<THistoryList> FolderNavHistory;
     // Destinations of copy and move, and the editor's aspect ratios ("width:height"); kept in the settings.
@@ -85,6 +106,25 @@ public:
     TExternalEditors &ExternalEditors() const { return *m_externalEditors; }
     // The "Set Wallpaper" commands; made with the browsing part.
     TWallpaperCommands &Wallpaper() const { return *m_wallpaper; }
+    // The EXIF and IPTC editors of the File Info panel.
+    vimbrel::metadata::TMetadataEditors &MetadataEditors() const { return *m_metadata; }
+
+    // Rename, delete, copy and move of pictures; the ImageBoard; the program's clipboard. Made with the browsing
+    // part.
+    TFileOperations &FileOperations() const { return *m_fileOperations; }
+    TImageBoard &ImageBoard() const { return *m_imageBoard; }
+    TProgramClipboard &Clipboard() const { return *m_clipboard; }
+    // The people of the selected pictures: their chips, the "Tag people" command and the people trees; made with
+    // the browsing part.
+    TPeopleTags &People() const { return *m_people; }
+    // The 3D view over the detail list; made with the browsing part.
+    TView3D &View3D() const { return *m_view3d; }
+
+    // The web pages, help, F1 and About; the "Database" menu's commands; the status bar's update button. Made at
+    // creation once a catalogue is known.
+    TWindowCommands &WindowCommands() const { return *m_windowCommands; }
+    TCatalogueCommands &CatalogueCommands() const { return *m_catalogueCommands; }
+    TUpdateButton &UpdateButton() const { return *m_updateButton; }
 
     // The settings as read at creation; the options and the window's commands change them in memory.
     vimbrel::mainwindow::MainSettings &Settings() { return m_settings; }
@@ -268,25 +308,25 @@ public:
     QWidget *tsSummary;
     QWidget *tsEXIF;
     QWidget *tsIPTC;
-    QCheckBox *cbAutoSaveEXIF;
-    QCheckBox *cbAutoSaveIPTC;
     QLabel *lblInfo[9];
     QLineEdit *edFileName;
     QLineEdit *edCaption;
-    QWidget *svRating; // the rating stars' place
+    vimbrel::controls::TStarView *svRating;
     QLineEdit *edCatalog;
     QComboBox *cbCategory;
     QToolButton *btnAddCategory;
-    QWidget *miPeopleTags; // the people chips' place
+    QWidget *miPeopleTags; // the people chips, made by the people part
     QToolButton *btnTagPeople;
     QLabel *lblDimensions;
     QLabel *lblDateTime;
     QLabel *lblFileSize;
+    QToolBar *tbImageBoard;
     QTreeWidget *lvImageBoard;
     QCheckBox *cbUseFilter;
     QWidget *fbFilter; // the filter frames go here (their layout)
 
     QStatusBar *sbMain;
+    QToolButton *btnCheck;
 
     // The two title-bar items: 0 thumbnails, 1 the 3D view. Only the panels change here; filling the view that
     // becomes visible is the views' own work.
@@ -330,28 +370,26 @@ private:
     QModelIndex FolderTreeIndex(const QString &path) const;
     QAbstractItemView *SelectionTree(int selectionType) const;
 
-    // One side panel with its page control, command strip and splitter.
-    struct PanelSide {
-        QWidget *panel;
-        QWidget *strip;
-        QTabWidget *pages;
-        QSplitter *splitter;
-        int index; // the panel's place in its splitter
-        QToolButton *showButton;
-        int *width; // the width kept while the panel is hidden
-    };
-    PanelSide Side(bool left);
-    void ShowPanel(const PanelSide &side, bool show);
-    void HidePage(const PanelSide &side, int index);
-    void ShowPage(const PanelSide &side, int index);
-
     std::unique_ptr<TAlbumTree> m_albumTree;
+    std::unique_ptr<TFileInfoSummary> m_fileInfo;
+    std::unique_ptr<TAssignCommands> m_assign;
     TfrmSplash *m_splash;
     TfrmSelectBase *m_selectBase;
     vimbrel::shell::MessageReceiver *m_receiver = nullptr;
     std::unique_ptr<vimbrel::shell::ProgramLauncher> m_launcher;
     std::unique_ptr<TExternalEditors> m_externalEditors;
     std::unique_ptr<TWallpaperCommands> m_wallpaper;
+    std::unique_ptr<vimbrel::metadata::TMetadataEditors> m_metadata;
+    std::unique_ptr<TFileOperations> m_fileOperations;
+    std::unique_ptr<TImageBoard> m_imageBoard;
+    std::unique_ptr<TProgramClipboard> m_clipboard;
+    std::unique_ptr<TPeopleTags> m_people;
+    std::unique_ptr<TView3D> m_view3d;
+    std::unique_ptr<TSidePanel> m_leftSide;
+    std::unique_ptr<TSidePanel> m_rightSide;
+    std::unique_ptr<TWindowCommands> m_windowCommands;
+    std::unique_ptr<TCatalogueCommands> m_catalogueCommands;
+    std::unique_ptr<TUpdateButton> m_updateButton;
     QString m_commandLineArgument;
     vimbrel::mainwindow::MainSettings m_settings;
     bool m_startupStopped = false;
@@ -363,14 +401,13 @@ private:
     QPoint m_normalPos;
     QSize m_normalSize;
     int m_upHeight = 432;
-    int m_leftWidth = 254;
-    int m_rightWidth = 223;
     // Strings kept for later use by the window's commands.
     QString m_folderText;
     QString m_folderCaption = QStringLiteral("Folder:");
     QString m_albumCaption = QStringLiteral("Album:");
     QString m_searchCaption = QStringLiteral("Search");
     QString m_customSortText = QStringLiteral("Custom Sort");
+    QString m_chooseDirectoryText = QStringLiteral("Choose Directory");
     // The grid's drag of its selection: armed by a press on a selected thumbnail, started once the pointer moved.
     bool GridViewportEvent(QEvent *event);
     void ShowInsertLine(int position);

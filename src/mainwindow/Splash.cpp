@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr char kVersion[] = "1.9.0";
 constexpr int kWidth = 512;
 constexpr int kHeight = 256;
 
@@ -126,7 +125,7 @@ TfrmSplash::~TfrmSplash() = default;
 
 void TfrmSplash::FormCreate(vimbrel::registry::Registry &registry, int primaryLanguage)
 {
-    lblVersion->setText(QString::fromLatin1(kVersion));
+    lblVersion->setText(QString::fromLatin1(kProgramVersion));
     if (primaryLanguage < 0) {
         primaryLanguage = vimbrel::mainwindow::SystemPrimaryLanguage();
     }

@@ -142,7 +142,7 @@ TEST_F(FileRecordTest, PeopleAddedAndListedAfterARestart)
     m_catalogue.open();
     LoadPeopleList();
     ASSERT_EQ(PeopleList.Count(), 3);
-    EXPECT_EQ(PeopleList.Strings(0), QStringLiteral("ANN "));
+    EXPECT_EQ(PeopleList.Strings(0), QStringLiteral("ANN"));
     EXPECT_EQ(PeopleList.Strings(1), QStringLiteral("BOB VAN DER BERG"));
     EXPECT_EQ(PeopleList.IndexOf(QStringLiteral("Bob van der Berg")), 1);
 }
@@ -152,10 +152,16 @@ TEST_F(FileRecordTest, PeopleNamesTheColumnsCannotHoldAreRefused)
     const QString names[] = {
         QStringLiteral("Ann \U0001F600"), // outside the Basic Multilingual Plane
         QString(41, QLatin1Char('x')), // first name longer than its column
+        QStringLiteral("Ann ") + QString(51, QLatin1Char('y')), // last name longer than its column
     };
-    for (const QString &name : names) {
-        EXPECT_THROW(AddPerson(name), vimbrel::db::Error);
+    const TPersonNameFault faults[]
+        = { TPersonNameFault::OutsidePlane, TPersonNameFault::FirstNameTooLong, TPersonNameFault::LastNameTooLong };
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        EXPECT_EQ(CheckPersonName(names[i]), faults[i]);
+        EXPECT_THROW(AddPerson(names[i]), vimbrel::db::Error);
     }
+    EXPECT_EQ(
+        CheckPersonName(QString(40, QLatin1Char('x')) + u' ' + QString(50, QLatin1Char('y'))), TPersonNameFault::None);
     EXPECT_EQ(PeopleList.Count(), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PEOPLE")), 0);
     EXPECT_GE(AddPerson(QStringLiteral("Zoë Ångström")), 0); // within the plane: stored

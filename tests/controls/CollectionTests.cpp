@@ -13,7 +13,7 @@ public:
     using TacCollectionElement::TacCollectionElement;
     int changes = 0;
     void Changed() override { ++changes; }
-    void Arrange(int &position) override { position += 10; }
+    void Arrange(QPoint &position) override { position.ry() += 10; }
     void OffsetVisibleRect(int) override {}
     void ClickAt(QPoint) override {}
     void DblClick() override {}

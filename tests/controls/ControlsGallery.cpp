@@ -1,10 +1,13 @@
-// Renders the property grid with each in-place editor open with the date and time picker, and the track bars,
-// spin bars and compass dials, under the dark skin and without it, into PNG files for looking at.
+// Renders the property grid with each in-place editor open with the date and time picker, the track bars,
+// spin bars, compass dials and tag chips, and the grouped list of picture types, under the dark skin and without
+// it, into PNG files for looking at.
 // Usage: vimbrel_controls_gallery <output folder>
 #include "controls/Compass.h"
 #include "controls/PropertyRows.h"
 #include "controls/SpinBar.h"
+#include "controls/VXMultiItems.h"
 #include "controls/VXPropertyEditor.h"
+#include "controls/aceListView.h"
 #include "controls/exDateTimePicker.h"
 #include "platform/skin/SkinManager.h"
 
@@ -14,6 +17,7 @@
 #include <QFont>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -181,6 +185,151 @@ QImage controlsPage()
     return window.grab().toImage();
 }
 
+// The picture types as the options window lists them: one group per format, the extensions as items.
+QImage listPage(TViewStyle style, bool dragging = false)
+{
+    const struct {
+        const char *format;
+        std::vector<const char *> extensions;
+    } formats[] = {
+        { "BMP", { "BMP", "DIB", "RLE" } },
+        { "GIF", { "GIF" } },
+        { "JP2", { "JP2", "J2K" } },
+        { "JPC", { "JPC", "J2C" } },
+        { "JPEG", { "JPG", "JPEG", "JPE" } },
+        { "PBM", { "PBM" } },
+        { "PCX", { "PCX" } },
+        { "PGM", { "PGM" } },
+        { "PIX", { "PIX" } },
+        { "PNG", { "PNG" } },
+        { "PPM", { "PPM" } },
+        { "PXM", { "PXM" } },
+        { "TGA", { "VST", "TGA", "TARGA", "VDA", "ICB" } },
+        { "TIF", { "TIFF", "TIF", "FAX", "G3N", "G3F" } },
+    };
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("File types"));
+    auto *layout = new QVBoxLayout(&window);
+    auto *list = new TacListView(&window);
+    list->setObjectName(QStringLiteral("lvFiles"));
+    layout->addWidget(list);
+    auto *icons = new TImageList(16, 16, &window);
+    for (int i = 0; i < 14; ++i) {
+        QPixmap icon(16, 16);
+        icon.fill(Qt::transparent);
+        QPainter painter(&icon);
+        painter.setBrush(QColor::fromHsv(i * 25, 150, 220));
+        painter.setPen(QColor::fromHsv(i * 25, 200, 120));
+        painter.drawRoundedRect(1, 2, 13, 12, 2, 2);
+        painter.end();
+        icons->Add(icon);
+    }
+    list->SetSmallImages(icons);
+    list->SetGroupHeight(35);
+    list->SetListItemWidth(iwFixed);
+    QFont bold = list->GroupFont();
+    bold.setBold(true);
+    list->SetGroupFont(bold);
+    list->SetGridLines(glHorizontal);
+    list->SetCheckBoxes(lcCheck);
+    list->Glue().SkinData().setSection(QStringLiteral("ALPHAEDIT"));
+    QObject::connect(list, &TacListView::OnGetGroupCount, [](TacListGroup *group, QString &count) {
+        count
+            = QString::asprintf("%d/%d", group->GetItemsCount(ifChecked | ifVisible), group->GetItemsCount(ifVisible));
+    });
+    list->BeginUpdate();
+    TacListColumn *extension = list->Columns().Add();
+    extension->SetCaption(QStringLiteral("Extension"));
+    extension->SetWidth(110);
+    TacListColumn *description = list->Columns().Add();
+    description->SetCaption(QStringLiteral("Description"));
+    description->SetWidth(220);
+    int index = 0;
+    for (const auto &format : formats) {
+        TacListGroup *group = list->Groups().Add();
+        group->SetCaption(QString::fromLatin1(format.format));
+        for (const char *name : format.extensions) {
+            TacListItem *item = list->Items().Add();
+            item->SetCaption(QString::fromLatin1(name));
+            item->SetImageIndex(group->Index());
+            item->SetGroupIndex(group->Index());
+            item->SubItems().append(
+                QStringLiteral("%1 %2 Image").arg(QString::fromLatin1(format.format), QString::fromLatin1(name)));
+            item->SetChecked(index % 3 != 1);
+            ++index;
+        }
+    }
+    list->Groups().GetItem(2)->SetExpanded(false);
+    list->EndUpdate(true);
+    extension->SetSortKind(skASC);
+    if (style != vsReport) {
+        list->SetViewStyle(style);
+        list->SetListItemWidth(iwAutosize);
+    }
+    window.resize(400, 440);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    list->setFocus();
+    // After sorting: BMP, DIB, FAX ... ; DIB selected and focused, BMP under the mouse.
+    list->Items().GetItem(1)->SetSelected(true);
+    list->SetFocusedElement(list->Items().GetItem(1));
+    list->SetHotElement(list->Items().GetItem(0));
+    QApplication::processEvents();
+    if (dragging) {
+        // "Extension" taken by the mouse past the left edge of "Description", half way through the slide.
+        list->Columns().SetAllowItemsReorder(true);
+        QWidget *viewport = list->viewport();
+        const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, QPointF(at), viewport->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        };
+        send(QEvent::MouseButtonPress, QPoint(40, 10), Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, QPoint(150, 10), Qt::NoButton, Qt::LeftButton);
+        for (int step = 0; step < 8; ++step) {
+            list->Animator().Execute();
+        }
+        QImage shot = window.grab().toImage();
+        send(QEvent::MouseButtonRelease, QPoint(150, 10), Qt::LeftButton, Qt::NoButton);
+        return shot;
+    }
+    return window.grab().toImage();
+}
+
+// Tag chips wrapping into rows, one under the pointer, and a narrow control whose wide chip overflows.
+QImage chipsPage()
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Chips"));
+    auto *layout = new QVBoxLayout(&window);
+    auto *chips = new TVXMultiItems;
+    chips->SetAutoSize(true);
+    chips->setFixedWidth(230);
+    for (const char *name : { "Ann Whitfield", "Bob", "Zo\u00eb \u00c5ngstr\u00f6m", "..." }) {
+        chips->AddItem(QString::fromUtf8(name), 0);
+    }
+    auto *narrow = new TVXMultiItems;
+    narrow->SetAutoSize(true);
+    narrow->SetMinHeight(0);
+    narrow->setFixedWidth(120);
+    narrow->AddItem(QStringLiteral("Bartholomew Featherstonehaugh"), 0);
+    layout->addWidget(chips);
+    layout->addWidget(narrow);
+    layout->addStretch();
+    window.resize(260, 150);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    for (TVXMultiItems *control : { chips, narrow }) {
+        control->LayoutItems();
+        control->LayoutItems();
+    }
+    const auto &bob = chips->ItemObject(1).Bounds;
+    const QPointF over(bob.Left + 6 + chips->contentsRect().left(), bob.Top + 8 + chips->contentsRect().top());
+    QMouseEvent move(QEvent::MouseMove, over, chips->mapToGlobal(over), Qt::NoButton, {}, {});
+    QApplication::sendEvent(chips, &move);
+    QApplication::processEvents();
+    return window.grab().toImage();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -200,9 +349,17 @@ int main(int argc, char **argv)
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     sheet(rows, false).save(folder + QStringLiteral("/grid-plain.png"));
     controlsPage().save(folder + QStringLiteral("/controls-plain.png"));
+    listPage(vsReport).save(folder + QStringLiteral("/list-plain.png"));
+    listPage(vsSmallIcon).save(folder + QStringLiteral("/list-flow-plain.png"));
+    chipsPage().save(folder + QStringLiteral("/chips-plain.png"));
     vimbrel::skin::SkinManager manager;
     manager.setActive(true);
     sheet(rows, true).save(folder + QStringLiteral("/grid-skinned.png"));
     controlsPage().save(folder + QStringLiteral("/controls-skinned.png"));
+    listPage(vsReport).save(folder + QStringLiteral("/list-skinned.png"));
+    listPage(vsSmallIcon).save(folder + QStringLiteral("/list-flow-skinned.png"));
+    listPage(vsTile).save(folder + QStringLiteral("/list-tile-skinned.png"));
+    listPage(vsReport, true).save(folder + QStringLiteral("/list-drag-skinned.png"));
+    chipsPage().save(folder + QStringLiteral("/chips-skinned.png"));
     return 0;
 }

@@ -433,6 +433,6 @@ TEST(CopyMoveTo, RefusesARelativeMissingOrUnwritableFolderAndAddsANewOneOnce)
     window.show();
     QTest::keyRelease(window.deChoose, Qt::Key_F1);
     ASSERT_EQ(help.count(), 1);
-    EXPECT_EQ(help[0][0].toString(), "Vimbrel.chm::/Copying_and_moving_files.htm");
+    EXPECT_EQ(help[0][0].toString(), "Copying_and_moving_files");
     window.hide();
 }

@@ -1,7 +1,10 @@
 // Development tool: pictures of the copy window while it copies (detailed and compact), the overwrite prompt,
-// the destination window and the progress dialog, saved into the folder given, for looking at the layout.
+// the destination window, the progress dialog, the About window and a help page, saved into the folder given, for looking at the layout.
 //
 //   vimbrel_dialog_shots <out folder> [work folder]
+#include "core/Help.h"
+#include "core/HelpTopics.h"
+#include "dialogs/About.h"
 #include "dialogs/CopyForm.h"
 #include "dialogs/CopyMoveTo.h"
 #include "dialogs/MyMessageForm.h"
@@ -128,5 +131,20 @@ int main(int argc, char **argv)
         }
     });
     progress.RunModal("Loading", "Reading the folders of the card...");
+    TfrmAbout about { TWebAddresses {} };
+    about.show();
+    QApplication::processEvents();
+    save(&about, out + "/about.png");
+    about.hide();
+
+    // The help pages lie beside the program in the build tree.
+    SetHelpFolder(QCoreApplication::applicationDirPath() + "/../bin/help/");
+    if (ShowHtmlHelp(nullptr,
+            QString::fromLatin1(
+                HelpTopics::kUserInterface.data(), static_cast<qsizetype>(HelpTopics::kUserInterface.size())))) {
+        QApplication::processEvents();
+        save(&THelpWindow::instance(), out + "/help.png");
+        THelpWindow::instance().hide();
+    }
     return 0;
 }

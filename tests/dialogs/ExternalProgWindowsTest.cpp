@@ -139,7 +139,7 @@ TEST(ExternalProgWindows, HelpButtonAndF1AskForTheEditorsPage)
     list.btnHelp->click();
     QTest::keyRelease(list.lvEditors, Qt::Key_F1);
     ASSERT_EQ(help.size(), 2);
-    EXPECT_EQ(help[0][0].toString(), QStringLiteral("Vimbrel.chm::/Configuring_image_editors.htm"));
+    EXPECT_EQ(help[0][0].toString(), QStringLiteral("Configuring_image_editors"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/Helpers.h"
 #include "core/Language.h"
 #include "mainwindow/DarkMain.h"
+#include "mainwindow/metadata/MetadataEditors.h"
 #include "mainwindow/FileNameEdit.h"
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/Splash.h"
@@ -26,6 +27,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include "mainwindow/WhenShown.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -41,26 +44,6 @@ namespace {
 QString dataFolder()
 {
     return vimbrel::test::homeFolder() + "/Documents/Kestrane/Vimbrel/";
-}
-
-// Runs action once the widget has been shown, from the event loop that shows it (a modal dialog's own loop).
-void whenShown(QWidget *widget, std::function<void()> action)
-{
-    struct Filter : QObject {
-        std::function<void()> action;
-        bool eventFilter(QObject *watched, QEvent *event) override
-        {
-            if (event->type() == QEvent::Show) {
-                watched->removeEventFilter(this);
-                QTimer::singleShot(0, watched, action);
-                deleteLater();
-            }
-            return false;
-        }
-    };
-    auto *filter = new Filter;
-    filter->action = std::move(action);
-    widget->installEventFilter(filter);
 }
 
 // Each test starts with no settings and no data folder; the user's settings hive is the test's own.
@@ -261,7 +244,7 @@ TEST_F(DarkMainTest, SettingsAreAppliedAndStoredAgain)
         EXPECT_FALSE(dark.pnlBottom->isHidden());
         EXPECT_EQ(dark.splitLeft->sizes().value(0), 300);
         EXPECT_EQ(dark.splitRight->sizes().value(1), 260);
-        EXPECT_FALSE(dark.cbAutoSaveEXIF->isChecked());
+        EXPECT_FALSE(dark.MetadataEditors().AutoSaveExifBox()->isChecked());
         EXPECT_EQ(selectBase->HistoryItems(), QStringList { "/old/one.fdb" });
         EXPECT_EQ(dark.FolderHistory(), written.History);
         dark.close();

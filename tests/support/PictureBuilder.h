@@ -61,6 +61,11 @@ QByteArray writeFaxTiff(const QString &path, const QImage &page, QByteArray *str
 // A minimal linear DNG (demosaiced 16-bit RGB): red rises to the right, green downwards.
 bool writeLinearDng(const QString &path, int width, int height);
 
+// A file's bytes; empty when it cannot be read.
+QByteArray fileBytes(const QString &path);
+// The bytes from a JPEG's first start-of-scan marker to its end: the entropy-coded picture.
+QByteArray jpegScanData(const QByteArray &jpeg);
+
 // Largest per-channel difference between two pictures of equal size; -1 when the sizes differ.
 int maxChannelDifference(const QImage &a, const QImage &b);
 

@@ -49,3 +49,16 @@ void TFileFilter::Apply(TImageFileList &list, const std::function<bool()> &stop)
         }
     }
 }
+
+void TFileFilter::FilteredCopy(
+    const TImageFileList &source, TImageFileList &shown, bool useFilter, const std::function<bool()> &stop) const
+{
+    shown.Clear();
+    shown.Reserve(source.Count());
+    for (const auto &entry : source) {
+        shown.Add(entry.Path, entry.Info);
+    }
+    if (useFilter) {
+        Apply(shown, stop);
+    }
+}

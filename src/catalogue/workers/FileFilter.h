@@ -39,6 +39,11 @@ public:
     // asked between entries and ends the walk early. Meant for a list that shares its records.
     void Apply(TImageFileList &list, const std::function<bool()> &stop = {}) const;
 
+    // Makes `shown` (a list sharing its records) hold the entries of `source` in order; with useFilter, less the
+    // failing records. `stop` as for Apply.
+    void FilteredCopy(const TImageFileList &source, TImageFileList &shown, bool useFilter,
+        const std::function<bool()> &stop = {}) const;
+
 private:
     TFilterSettings m_settings;
     vimbrel::workers::FileMask m_mask;

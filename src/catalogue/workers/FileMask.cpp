@@ -122,3 +122,37 @@ bool FileMask::Matches(const QString &name) const
 }
 
 } // namespace vimbrel::workers
+
+namespace vimbrel::workers {
+
+QString FileMask::LikePattern() const
+{
+    QString out;
+    for (const Token &token : m_tokens) {
+        switch (token.kind) {
+        case Kind::AnyRun:
+            out += QLatin1Char('%');
+            break;
+        case Kind::AnyOne:
+        case Kind::Set:
+            out += QLatin1Char('_');
+            break;
+        case Kind::Literal: {
+            const char32_t ch = token.ch;
+            // "k" and "s" are also the folding of the Kelvin sign and the long s, which UPPER leaves alone.
+            if (ch >= 0x80 || ch == U'k' || ch == U's') {
+                out += QLatin1Char('_');
+            } else if (ch == U'%' || ch == U'_' || ch == U'\\') {
+                out += QLatin1Char('\\');
+                out += QChar(static_cast<char16_t>(ch));
+            } else {
+                out += QChar(static_cast<char16_t>(ch)).toUpper();
+            }
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+} // namespace vimbrel::workers

@@ -14,6 +14,11 @@ public:
     explicit FileMask(const QString &mask = QStringLiteral("*"));
 
     bool Matches(const QString &name) const;
+    // A pattern for SQL's LIKE (a backslash escapes), to be compared with the upper-case text: every text the mask
+    // matches also matches the pattern, so a catalogue query can narrow the rows before Matches decides. Sets and
+    // characters whose case folding is not plain ASCII become "_", "*" becomes "%", and SQL's own "%", "_" and
+    // backslash stand for themselves.
+    QString LikePattern() const;
 
 private:
     struct Range {

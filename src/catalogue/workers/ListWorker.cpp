@@ -40,15 +40,9 @@ bool ListWorker::SortResults()
 
 bool ListWorker::FilterResults()
 {
-    TImageFileList &filtered = m_result->Filtered;
-    filtered.Clear();
-    filtered.Reserve(ResultFiles().Count());
-    for (const auto &entry : ResultFiles()) {
-        filtered.Add(entry.Path, entry.Info);
-    }
-    if (Snapshot.UseFilter) {
-        TFileFilter(Snapshot.Filter).Apply(filtered, [this] { return Terminated(); });
-    }
+    TFileFilter(Snapshot.Filter).FilteredCopy(ResultFiles(), m_result->Filtered, Snapshot.UseFilter, [this] {
+        return Terminated();
+    });
     return !Terminated();
 }
 

@@ -2,6 +2,7 @@
 
 #include "catalogue/BaseFunc.h"
 #include "catalogue/ImageFileInfo.h"
+#include "catalogue/workers/DiskFileRecord.h"
 #include "core/FileTypes.h"
 #include "core/Helpers.h"
 #include "platform/imaging/Imaging.h"
@@ -169,23 +170,7 @@ bool TThreadFolderOpening::walkFolder(int catalogId, Walk &walk)
         if (!haveStat && fstatat(dirFd, entry->d_name, &info, 0) != 0) {
             continue; // gone since it was listed
         }
-        auto record = std::make_unique<TImageFileInfo>();
-        record->FileName = name;
-        record->FileTypeIndex = GetFileTypeIndex(path);
-        record->FileSize = static_cast<std::int64_t>(info.st_size);
-        record->RowSpacing = 2.0;
-        record->CatalogID = catalogId;
-        record->FolderPath = m_folder;
-        record->FileDate = GetFileModifiedDate(path);
-        record->TypeName = GetUpperExt(name);
-        record->Matched = 1;
-        if (AutoRotate) {
-            // A picture whose metadata cannot be read simply has no orientation.
-            vimbrel::imaging::ImageParams params;
-            if (vimbrel::imaging::readParams(path, params) && params.hasExif) {
-                OrientationToTransform(params.orientation, record.get());
-            }
-        }
+        auto record = NewDiskFileRecord(m_folder, name, static_cast<std::int64_t>(info.st_size), catalogId, AutoRotate);
         walk.newEntries.push_back(ResultFiles().Add(path, record.release()));
     }
     return true;

@@ -740,6 +740,28 @@ int TBrowseViews::aSelectInvertExecute()
     return kSelectInvertImage;
 }
 
+// ---- filtering
+
+void TBrowseViews::RefilterFiles()
+{
+    const bool scene = m_state.SceneFilled();
+    if (scene) {
+        // The loader finishes the picture at hand and waits for the new list's names.
+        m_state.ClearLoadingQueue();
+        m_list->clearSelection();
+    }
+    m_state.ApplyFilters();
+    if (m_state.GridFilled()) {
+        RefillThumbs();
+    }
+    if (scene) {
+        m_state.GapList().clear();
+        CurrentIndex = 0;
+        FillSceneList();
+    }
+    emit SelectionChanged();
+}
+
 // ---- taking files out
 
 void TBrowseViews::RemoveSelectedFromView()
@@ -796,7 +818,7 @@ void TBrowseViews::RemoveFromView3D(const QStringList &names)
     }
     m_model->SetItemCount(shown.Count());
     m_list->clearSelection();
-    emit SceneFillRequested(CurrentIndex);
+    emit SceneFilesRemoved();
 }
 
 void TBrowseViews::RemoveFromThumbs(const QList<int> &indexes)

@@ -121,6 +121,11 @@ public:
     int aSelectInvertExecute();
     bool SyncGuard() const { return m_syncGuard; }
 
+    // ---- filtering ----
+    // The shown list is built again from the source list through the filter, and the presentations that hold the
+    // list are refilled: the grid keeps the records' selection, the 3D view starts again at the first file.
+    void RefilterFiles();
+
     // ---- taking files out ----
     // Takes the selected files of the shown presentation out of the lists.
     void RemoveSelectedFromView();
@@ -148,6 +153,7 @@ signals:
     void RenameRequested(); // F2 in the list
     void SceneFillRequested(int currentIndex); // the list was filled for the 3D view: prepare and draw
     void SceneCleared(); // the 3D view must reset its scroll and tiles (list emptied)
+    void SceneFilesRemoved(); // files left the list shown in 3D: the row closes around the scroll position
     void ErrorOccurred(const QString &message); // for the user
 
 private:

@@ -6,6 +6,7 @@
 #include "mainwindow/browse/BrowseViews.h"
 #include "mainwindow/browse/BrowsingState.h"
 #include "mainwindow/browse/FolderSource.h"
+#include "mainwindow/browse/SearchSource.h"
 #include "mainwindow/browse/TimeLineSource.h"
 
 TBrowsing::TBrowsing(const TBrowsingWidgets &widgets, vimbrel::mainwindow::MainSettings &settings, QObject *parent)
@@ -15,6 +16,7 @@ TBrowsing::TBrowsing(const TBrowsingWidgets &widgets, vimbrel::mainwindow::MainS
     , m_folders(new TFolderSource(*m_state, settings, this))
     , m_albums(new TAlbumSource(*m_state, this))
     , m_timeline(new TTimeLineSource(*m_state, this))
+    , m_search(new TSearchSource(*m_state, this))
     , m_thumbnails(new vimbrel::workers::Thumbnails(m_state->LoadingQueue(), m_state->LoadingQueueLock(),
           settings.CashSize, settings.loadingThreadPriority(), this))
 {
@@ -38,6 +40,7 @@ TBrowsing::~TBrowsing()
 {
     // The sources' workers end before the state and the views they report to.
     m_state->StopWorker();
+    delete m_search;
     delete m_timeline;
     delete m_albums;
     // The loader reads the state's queue.
@@ -56,6 +59,8 @@ TBrowseSource *TBrowsing::Source(std::uint8_t kind) const
         return m_folders;
     case TBrowsingState::SourceTimeline:
         return m_timeline;
+    case TBrowsingState::SourceSearch:
+        return m_search;
     default:
         return nullptr;
     }

@@ -12,6 +12,7 @@ class TBrowseSource;
 class TBrowseViews;
 class TBrowsingState;
 class TFolderSource;
+class TSearchSource;
 class TTimeLineSource;
 
 namespace vimbrel::mainwindow {
@@ -45,6 +46,7 @@ public:
     TFolderSource &Folders() const { return *m_folders; }
     TAlbumSource &Albums() const { return *m_albums; }
     TTimeLineSource &TimeLine() const { return *m_timeline; }
+    TSearchSource &Search() const { return *m_search; }
     // The 3D view's thumbnail cache and its loader, which serves the state's loading queue.
     vimbrel::workers::Thumbnails &Thumbs() const { return *m_thumbnails; }
     // The source of a kind; null for a kind that has none yet.
@@ -57,5 +59,6 @@ private:
     TFolderSource *m_folders;
     TAlbumSource *m_albums;
     TTimeLineSource *m_timeline;
+    TSearchSource *m_search;
     vimbrel::workers::Thumbnails *m_thumbnails;
 };

@@ -98,6 +98,20 @@ void TBrowsingState::RemoveFiles(const QStringList &names, bool closeRow)
     }
 }
 
+void TBrowsingState::RebuildShownFiles()
+{
+    m_sortObject.SortList(m_sourceFiles);
+    m_shownFiles.Clear();
+    m_shownFiles.Reserve(m_sourceFiles.Count());
+    for (const auto &entry : m_sourceFiles) {
+        m_shownFiles.Add(entry.Path, entry.Info);
+    }
+    if (UseFilter.load()) {
+        TFileFilter(m_filter).Apply(m_shownFiles);
+    }
+    m_gapList.clear();
+}
+
 void TBrowsingState::fillSnapshot(vimbrel::workers::TListSnapshot &snapshot) const
 {
     snapshot.Sort.Assign(m_sortObject);
@@ -173,4 +187,9 @@ bool TBrowsingState::event(QEvent *event)
     emit ListArrived(std::max(found, 0), found >= 0);
     emit ReportHandled();
     return true;
+}
+
+void TBrowsingState::ApplyFilters()
+{
+    TFileFilter(m_filter).FilteredCopy(m_sourceFiles, m_shownFiles, UseFilter.load());
 }

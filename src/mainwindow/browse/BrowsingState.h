@@ -74,6 +74,8 @@ public:
     // The filter the next list is read with (used while the process-wide UseFilter is set).
     const TFilterSettings &Filter() const { return m_filter; }
     void SetFilter(const TFilterSettings &filter) { m_filter = filter; }
+    // ShownFiles becomes SourceFiles in order, less the records the filter rejects while UseFilter is set.
+    void ApplyFilters();
 
     // A source starts: the changed records are written back (a failure is said through ErrorOccurred), both
     // lists, the gap list and the thumbnail queue are emptied, and neither presentation holds a list.
@@ -84,6 +86,11 @@ public:
     // Takes files out of both lists and the gap list, each record written back first. With closeRow the entry
     // after a removed one takes over its row spacing, so the 3D row closes smoothly.
     void RemoveFiles(const QStringList &names, bool closeRow);
+
+    // Records were added to SourceFiles: it is sorted by the current context's mode and ShownFiles is made again
+    // from it through the filter (while UseFilter is set); the gap list is emptied. The views are refilled by the
+    // caller.
+    void RebuildShownFiles();
 
     // Stops the running worker, gives `worker` the snapshot of the sort and filter settings and this state as its
     // target, and starts it. Its result arrives once: ListArrived or ListFailed, then ReportHandled.

@@ -1,5 +1,7 @@
 #include "mainwindow/browse/ListImages.h"
 
+#include "controls/StarView.h"
+
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,23 +20,6 @@ static void initBrowseResources()
 namespace ListImages {
 
 namespace {
-
-QPainterPath starPath(const QPointF &centre, qreal radius)
-{
-    QPainterPath path;
-    for (int i = 0; i < 10; ++i) {
-        const qreal r = (i % 2 == 0) ? radius : radius * 0.45;
-        const qreal angle = -M_PI / 2 + i * M_PI / 5;
-        const QPointF point(centre.x() + r * std::cos(angle), centre.y() + r * std::sin(angle));
-        if (i == 0) {
-            path.moveTo(point);
-        } else {
-            path.lineTo(point);
-        }
-    }
-    path.closeSubpath();
-    return path;
-}
 
 QPixmap arrow(int edge, bool ascending)
 {
@@ -135,7 +120,7 @@ void paintRatingStars(QPainter &painter, const QRect &rect, int rating, bool onD
     const qreal y = rect.top() + rect.height() / 2.0;
     const QColor empty = onDark ? QColor(255, 255, 255, 70) : QColor(0, 0, 0, 60);
     for (int i = 0; i < 5; ++i) {
-        const QPainterPath star = starPath(QPointF(left + edge * (i + 0.5), y), edge * 0.48);
+        const QPainterPath star = vimbrel::controls::StarPath(QPointF(left + edge * (i + 0.5), y), edge * 0.48);
         if (i < rating) {
             painter.fillPath(star, QColor(255, 196, 40));
             painter.strokePath(star, QPen(QColor(150, 100, 0), 0.8));

@@ -17,20 +17,6 @@ namespace {
 
 constexpr std::uint8_t kFolderSource = 1;
 
-void dropFromCache(TCash &cash, const QString &fileName)
-{
-    // The loader may be filling the entry: CacheLock keeps it from doing so while the entry goes.
-    std::lock_guard lock(cash.CacheLock());
-    const int index = cash.IndexOfFile(fileName);
-    if (index < 0) {
-        return;
-    }
-    if (const TBmpCashHandle entry = cash.GetCashItem(index)) {
-        entry->SetInUse(false);
-    }
-    cash.ReleaseItem(index);
-}
-
 } // namespace
 
 TExternalEditResult RefreshAfterExternalEdit(TBrowsing &browsing)
@@ -50,7 +36,7 @@ TExternalEditResult RefreshAfterExternalEdit(TBrowsing &browsing)
         if (!QFileInfo::exists(fileName)) {
             result.removed.append(shown.Strings(i));
             removedIndexes.append(i);
-            dropFromCache(browsing.Thumbs().Cash(), fileName);
+            browsing.Thumbs().Cash().ForgetFile(fileName);
             continue;
         }
         if (GetFileModifiedDate(fileName) == record->FileDate) {
@@ -60,7 +46,7 @@ TExternalEditResult RefreshAfterExternalEdit(TBrowsing &browsing)
         record->VFliped = 0;
         record->HFliped = 0;
         record->Modified = 1;
-        dropFromCache(browsing.Thumbs().Cash(), fileName);
+        browsing.Thumbs().Cash().ForgetFile(fileName);
         result.changed.append(shown.Strings(i));
         changedIndexes.append(i);
     }

@@ -267,17 +267,20 @@ QString TTimeLineSource::Caption() const
     case NodeAll:
         node = m_allImages;
         break;
+    // The language's texts are arguments, never formats: a marker in a translation stays as written.
     case NodeYear:
-        node = QStringLiteral("%1: %2").arg(m_currentYear).arg(year);
+        node = FormatLangText(u"%s: %d", { m_currentYear, QString::number(year) });
         break;
     case NodeMonth:
-        node = QStringLiteral("%1: %2, %3: %4").arg(m_currentYear).arg(year).arg(m_currentMonth, monthName(month));
+        node = FormatLangText(
+            u"%s: %d, %s: %s", { m_currentYear, QString::number(year), m_currentMonth, monthName(month) });
         break;
     default:
-        node = QStringLiteral("%1: %2/%3/%4").arg(m_currentDate).arg(day).arg(monthName(month)).arg(year);
+        node = FormatLangText(
+            u"%s: %d/%s/%d", { m_currentDate, QString::number(day), monthName(month), QString::number(year) });
         break;
     }
-    return m_timeLine + QStringLiteral(" - ") + node;
+    return FormatLangText(u"%s - %s", { m_timeLine, node });
 }
 
 void TTimeLineSource::deleteNode(QTreeWidgetItem *node)

@@ -9,8 +9,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <vector>
 
 namespace vimbrel::db {
 
@@ -90,6 +96,77 @@ QString freeName(const QString &base)
     return name;
 }
 
+// The in-process service manager; throws Error when it cannot be reached.
+IService *attachServiceManager(const QString &user, const QString &password)
+{
+    Connection::ensureLockFolder();
+    const QByteArray spb = serviceParameters(user, password);
+    fb::Status status;
+    IProvider *provider = fb::master()->getDispatcher();
+    IService *service = provider->attachServiceManager(&status, "service_mgr", static_cast<unsigned>(spb.size()),
+        reinterpret_cast<const unsigned char *>(spb.constData()));
+    provider->release();
+    status.check("service manager");
+    return service;
+}
+
+// Runs one service action through the in-process service manager and reads its verbose output to the end: the
+// engine ends the action only once its output has been read, so the call returns when the action is over.
+// Throws Error when the service cannot run or reports a failure; returns the output's lines.
+QStringList runServiceAction(const QByteArray &action, const QString &user, const QString &password)
+{
+    IService *service = attachServiceManager(user, password);
+
+    QStringList lines;
+    QString failure;
+    fb::Status run;
+    service->start(
+        &run, static_cast<unsigned>(action.size()), reinterpret_cast<const unsigned char *>(action.constData()));
+    if (run.failed()) {
+        failure = QString::fromStdString(run.message());
+    }
+    const unsigned char items[] = { isc_info_svc_line };
+    std::vector<unsigned char> buffer(16384);
+    while (failure.isEmpty()) {
+        run.clear();
+        service->query(&run, 0, nullptr, sizeof(items), items, static_cast<unsigned>(buffer.size()), buffer.data());
+        if (run.failed()) {
+            failure = QString::fromStdString(run.message());
+            break;
+        }
+        if (buffer[0] != isc_info_svc_line) {
+            break;
+        }
+        const int length = buffer[1] | (buffer[2] << 8);
+        if (length == 0) {
+            break;
+        }
+        const QString line = QString::fromUtf8(reinterpret_cast<const char *>(buffer.data() + 3),
+            std::min<int>(length, static_cast<int>(buffer.size()) - 3));
+        lines.append(line);
+        if (line.contains(QLatin1String("ERROR:"))) {
+            failure = line;
+        }
+    }
+    fb::finish(service, [](auto *h, auto *st) { h->detach(st); });
+    if (!failure.isEmpty()) {
+        throw Error(failure.trimmed().toStdString());
+    }
+    return lines;
+}
+
+QByteArray startParameters(const std::function<void(IXpbBuilder *, fb::Status &)> &fill)
+{
+    fb::Status status;
+    IXpbBuilder *start = fb::util()->getXpbBuilder(&status, IXpbBuilder::SPB_START, nullptr, 0);
+    fill(start, status);
+    const QByteArray bytes(
+        reinterpret_cast<const char *>(start->getBuffer(&status)), static_cast<int>(start->getBufferLength(&status)));
+    start->dispose();
+    status.check("service parameters");
+    return bytes;
+}
+
 } // namespace
 
 FileCheck checkDatabaseFile(const QString &path)
@@ -135,23 +212,12 @@ FileCheck checkDatabaseFile(const QString &path)
 
 ValidationResult validateDatabase(const QString &path, const QString &user, const QString &password)
 {
-    Connection::ensureLockFolder();
-    const QByteArray spb = serviceParameters(user, password);
-    fb::Status status;
-    IProvider *provider = fb::master()->getDispatcher();
-    IService *service = provider->attachServiceManager(&status, "service_mgr", static_cast<unsigned>(spb.size()),
-        reinterpret_cast<const unsigned char *>(spb.constData()));
-    provider->release();
-    status.check("service manager");
-
-    IXpbBuilder *start = fb::util()->getXpbBuilder(&status, IXpbBuilder::SPB_START, nullptr, 0);
-    start->insertTag(&status, isc_action_svc_repair);
-    start->insertString(&status, isc_spb_dbname, path.toUtf8().constData());
-    start->insertInt(&status, isc_spb_options, isc_spb_rpr_validate_db | isc_spb_rpr_full | isc_spb_rpr_check_db);
-    const QByteArray startBytes(
-        reinterpret_cast<const char *>(start->getBuffer(&status)), static_cast<int>(start->getBufferLength(&status)));
-    start->dispose();
-    status.check("validation parameters");
+    const QByteArray startBytes = startParameters([&path](IXpbBuilder *spb, fb::Status &st) {
+        spb->insertTag(&st, isc_action_svc_repair);
+        spb->insertString(&st, isc_spb_dbname, path.toUtf8().constData());
+        spb->insertInt(&st, isc_spb_options, isc_spb_rpr_validate_db | isc_spb_rpr_full | isc_spb_rpr_check_db);
+    });
+    IService *service = attachServiceManager(user, password);
 
     // The in-process engine runs the validation within start() and returns what it found as the call's status.
     fb::Status run;
@@ -238,6 +304,76 @@ RebuildResult rebuildDatabase(const QString &path, const QString &user, const QS
         return result;
     }
     QFile::remove(backup);
+    result.ok = true;
+    return result;
+}
+
+BackupResult backupDatabase(const QString &source, const QString &target, const QString &user, const QString &password)
+{
+    BackupResult result;
+    const QFileInfo targetInfo(target);
+    if (QFileInfo(source).canonicalFilePath() == targetInfo.canonicalFilePath()
+        || QFileInfo(source).absoluteFilePath() == targetInfo.absoluteFilePath()) {
+        result.error = QStringLiteral("A catalogue cannot be backed up onto itself.");
+        return result;
+    }
+    if (!QFileInfo::exists(source)) {
+        result.error = QStringLiteral("%1 does not exist.").arg(source);
+        return result;
+    }
+    // Reserved names in the target's folder, so the final rename stays on one file system.
+    const QString folder = targetInfo.absolutePath();
+    QTemporaryFile backupFile(folder + QStringLiteral("/.vimbrel-backup-XXXXXX.fbk"));
+    QTemporaryFile restoredFile(folder + QStringLiteral("/.vimbrel-backup-XXXXXX.fdb"));
+    if (!backupFile.open() || !restoredFile.open()) {
+        result.error = QStringLiteral("No file can be made in %1: %2")
+                           .arg(folder, backupFile.isOpen() ? restoredFile.errorString() : backupFile.errorString());
+        return result;
+    }
+    const QString backupPath = backupFile.fileName();
+    const QString restoredPath = restoredFile.fileName();
+    backupFile.close();
+    restoredFile.close();
+    // The engine makes both files itself.
+    QFile::remove(backupPath);
+    QFile::remove(restoredPath);
+    try {
+        runServiceAction(startParameters([&](IXpbBuilder *spb, fb::Status &st) {
+            spb->insertTag(&st, isc_action_svc_backup);
+            spb->insertString(&st, isc_spb_dbname, QFileInfo(source).absoluteFilePath().toUtf8().constData());
+            spb->insertString(&st, isc_spb_bkp_file, backupPath.toUtf8().constData());
+            spb->insertTag(&st, isc_spb_verbose);
+        }),
+            user, password);
+        runServiceAction(startParameters([&](IXpbBuilder *spb, fb::Status &st) {
+            spb->insertTag(&st, isc_action_svc_restore);
+            spb->insertString(&st, isc_spb_bkp_file, backupPath.toUtf8().constData());
+            spb->insertString(&st, isc_spb_dbname, restoredPath.toUtf8().constData());
+            spb->insertInt(&st, isc_spb_options, isc_spb_res_create);
+            spb->insertTag(&st, isc_spb_verbose);
+        }),
+            user, password);
+        Connection probe;
+        probe.setDatabase(restoredPath);
+        probe.setUser(user);
+        probe.setPassword(password);
+        probe.connect();
+        probe.disconnect();
+    } catch (const Error &error) {
+        QFile::remove(backupPath);
+        QFile::remove(restoredPath);
+        result.error = QString::fromUtf8(error.what());
+        return result;
+    }
+    QFile::remove(backupPath);
+    QFile::setPermissions(restoredPath, QFile::permissions(source));
+    // rename(2) replaces an existing target in one step.
+    if (std::rename(QFile::encodeName(restoredPath).constData(), QFile::encodeName(target).constData()) != 0) {
+        result.error
+            = QStringLiteral("%1 cannot be written: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno)));
+        QFile::remove(restoredPath);
+        return result;
+    }
     result.ok = true;
     return result;
 }

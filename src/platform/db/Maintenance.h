@@ -42,4 +42,14 @@ struct RebuildResult {
 };
 RebuildResult rebuildDatabase(const QString &path, const QString &user, const QString &password);
 
+// Copies a database, attached or not, through Firebird's own backup and restore (the Services API in-process): a
+// backup file and a restored database are made in the target's folder, and the restored one replaces the target
+// in one step once it is complete. A failure leaves any existing target whole; `error` says why. Refuses a target
+// that is the source itself. Any thread; an attachment of this process may keep working meanwhile.
+struct BackupResult {
+    bool ok = false;
+    QString error;
+};
+BackupResult backupDatabase(const QString &source, const QString &target, const QString &user, const QString &password);
+
 } // namespace vimbrel::db

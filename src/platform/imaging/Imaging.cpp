@@ -325,6 +325,12 @@ QString formatName(Format format)
     return QStringLiteral("UNKNOWN");
 }
 
+Format detectFileFormat(const QString &path)
+{
+    QFile file(path);
+    return detectFormat(file.open(QIODevice::ReadOnly) ? file.read(64) : QByteArray(), path);
+}
+
 Format detectFormat(const QByteArray &head, const QString &path)
 {
     const QString ext = upperExtension(path);

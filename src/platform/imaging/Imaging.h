@@ -44,6 +44,8 @@ QString formatName(Format format);
 
 // The format of the bytes: by content first, then by the extension of `path` (which may be empty).
 Format detectFormat(const QByteArray &head, const QString &path);
+// The same for a file: its first bytes, then its extension (a file that cannot be opened goes by its extension).
+Format detectFileFormat(const QString &path);
 
 // The upper-case extensions (no dot) this layer can read, the 28 picture extensions first, then camera RAW.
 const QStringList &readableExtensions();

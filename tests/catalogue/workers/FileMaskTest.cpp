@@ -49,3 +49,28 @@ INSTANTIATE_TEST_SUITE_P(Table, FileMaskCases,
         // An unmatched or empty bracket is an ordinary character, never an error.
         MaskCase { "*[abc*", "x[abc.jpg", true }, MaskCase { "*[abc*", "xabc.jpg", false },
         MaskCase { "*[*", "[", true }, MaskCase { "*[]*", "a[]b", true }, MaskCase { "*]*", "a]b", true }));
+
+// The catalogue is asked with the mask's LIKE pattern before the mask decides: the pattern must never lose a name
+// the mask matches, and it keeps SQL's own wildcards literal.
+TEST(FileMask, LikePatternKeepsEveryMatchAndEscapesSqlWildcards)
+{
+    const struct {
+        const char *mask;
+        const char *pattern;
+    } cases[] = {
+        { "**", "%" },
+        { "*img*01*", "%IMG%01%" },
+        { "*IMG_000?.JPG*", "%IMG\\_000_.JPG%" },
+        { "*50%*", "%50\\%%" },
+        { "*a\\b*", "%A\\\\B%" },
+        // Sets, letters beyond ASCII and the two ASCII letters other characters fold to match any one character.
+        { "*[a-c]x*", "%_X%" },
+        { "*Ärger*", "%_RGER%" },
+        { "*ks*", "%__%" },
+        // An unclosed bracket is itself.
+        { "*[x*", "%[X%" },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(FileMask(QString::fromUtf8(c.mask)).LikePattern(), QString::fromUtf8(c.pattern)) << c.mask;
+    }
+}

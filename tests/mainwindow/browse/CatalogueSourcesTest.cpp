@@ -11,7 +11,9 @@
 #include "mainwindow/browse/Browsing.h"
 #include "mainwindow/browse/BrowsingState.h"
 #include "mainwindow/browse/FolderSource.h"
+#include "mainwindow/browse/SearchSource.h"
 #include "mainwindow/browse/TimeLineSource.h"
+#include "search/SearchEngine.h"
 #include "support/PictureBuilder.h"
 #include "support/TempCatalogue.h"
 #include "support/TestEnvironment.h"
@@ -289,4 +291,52 @@ TEST_F(CatalogueSources, RefreshAfterAnEditInAnAlbumTurnsBackTheChangedFileAndDr
     EXPECT_EQ(shown.Objects(1)->Angle, 0);
     EXPECT_EQ(shown.Objects(1)->Modified, 1);
     EXPECT_EQ(browsing->Views().Grid()->count(), 2);
+}
+
+// The search results are the fourth source: shown from their rows as they are now, so values changed since the
+// search show and nothing the results held is written back; shown again after browsing elsewhere.
+TEST_F(CatalogueSources, SearchResultsShowTheirRowsAsTheyAreNow)
+{
+    const std::int32_t a = addFile(QStringLiteral("a.jpg"), QDate(2020, 1, 1));
+    addFile(QStringLiteral("b.jpg"), QDate(2020, 1, 2));
+    addFile(QStringLiteral("other.png"), QDate(2020, 1, 3));
+    TSearchSource &search = browsing->Search();
+    EXPECT_EQ(browsing->Source(TBrowsingState::SourceSearch), &search);
+
+    // Before any search the source shows an empty list.
+    waitFor([&] { search.Open(); });
+    EXPECT_EQ(state->SourceKind(), TBrowsingState::SourceSearch);
+    EXPECT_TRUE(shownNames().isEmpty());
+
+    TSearchRequest request;
+    request.Folders = { folder };
+    request.Criteria.Extensions = { QStringLiteral("JPG") };
+    TSearchEngine engine(request);
+    engine.Run();
+    search.SetSearchResults(std::move(engine.SearchResults()));
+    ASSERT_EQ(search.SearchResults().Count(), 2);
+    TImageFileInfo *stale = search.SearchResults().Objects(search.SearchResults().IndexOf(folder + "a.jpg"));
+    stale->Caption = QStringLiteral("stale");
+    stale->Modified = 1;
+    catalogue.exec(QStringLiteral("UPDATE FILES SET RATING = 5 WHERE ID = %1").arg(a));
+
+    waitFor([&] { search.Open(); });
+    EXPECT_EQ(shownNames(), (QStringList { "a.jpg", "b.jpg" }));
+    EXPECT_EQ(state->ShownFiles().Objects(0)->Rating, 5);
+    EXPECT_TRUE(state->ShownFiles().Objects(0)->Caption.isEmpty());
+    EXPECT_EQ(search.Paste(), TBrowseSource::TPaste::IntoFolder);
+    EXPECT_FALSE(search.HasCustomOrder());
+
+    // Browsing elsewhere writes back what the shown list changed, and nothing of the results.
+    state->ShownFiles().Objects(1)->SetRating(2);
+    state->ShownFiles().Objects(1)->Modified = 1;
+    waitFor([&] { browsing->Albums().OpenAlbum(0); });
+    EXPECT_EQ(catalogue.scalar(QStringLiteral("SELECT COUNT(*) FROM FILES WHERE CAPTION = 'stale'")), 0);
+    EXPECT_EQ(catalogue.scalar(QStringLiteral("SELECT RATING FROM FILES WHERE FILENAME = 'b.jpg'")), 2);
+
+    // "Last results": the same pictures again, as their rows are now.
+    waitFor([&] { search.Open(); });
+    EXPECT_EQ(shownNames(), (QStringList { "a.jpg", "b.jpg" }));
+    EXPECT_EQ(state->ShownFiles().Objects(1)->Rating, 2);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }

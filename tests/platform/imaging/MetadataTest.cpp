@@ -21,26 +21,6 @@ using imaging::Metadata;
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The bytes from a JPEG's first start-of-scan marker to its end: the entropy-coded picture.
-QByteArray scanData(const QByteArray &jpeg)
-{
-    qsizetype at = 2;
-    while (at + 4 <= jpeg.size() && uchar(jpeg[at]) == 0xff) {
-        const uchar marker = uchar(jpeg[at + 1]);
-        if (marker == 0xda) {
-            return jpeg.mid(at);
-        }
-        at += 2 + ((uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3]));
-    }
-    return {};
-}
-
 test::JpegSpec taggedJpeg()
 {
     test::JpegSpec spec = test::jpegSpec(96, 64, 1);
@@ -85,7 +65,7 @@ TEST(ImagingMetadata, WritesExifAndIptcIntoAJpegWithoutTouchingThePicture)
     const QString folder = test::makeTempFolder();
     const QString path = folder + "/edit.jpg";
     ASSERT_TRUE(test::writeJpeg(path, taggedJpeg()));
-    const QByteArray before = readAll(path);
+    const QByteArray before = test::fileBytes(path);
     const QImage pixelsBefore = imaging::load(path);
 
     Metadata metadata;
@@ -112,10 +92,10 @@ TEST(ImagingMetadata, WritesExifAndIptcIntoAJpegWithoutTouchingThePicture)
     ASSERT_TRUE(metadata.setIptc(iptc, &error)) << error.toStdString();
     ASSERT_TRUE(metadata.write(path, &error)) << error.toStdString();
 
-    const QByteArray after = readAll(path);
+    const QByteArray after = test::fileBytes(path);
     EXPECT_NE(after, before);
-    EXPECT_EQ(scanData(after), scanData(before));
-    EXPECT_FALSE(scanData(after).isEmpty());
+    EXPECT_EQ(test::jpegScanData(after), test::jpegScanData(before));
+    EXPECT_FALSE(test::jpegScanData(after).isEmpty());
     EXPECT_EQ(imaging::load(path), pixelsBefore);
 
     Metadata reread;
@@ -198,11 +178,11 @@ TEST(ImagingMetadata, RefusesBadValuesAndLeavesFilesItCannotWrite)
 
     const QString png = folder + "/a.png";
     ASSERT_TRUE(test::writePng(png, test::testPattern(8, 8)));
-    const QByteArray pngBytes = readAll(png);
+    const QByteArray pngBytes = test::fileBytes(png);
     ASSERT_TRUE(metadata.read(png, &error)) << error.toStdString();
     ASSERT_TRUE(metadata.setExifText("Exif.Image.Artist", "x"));
     EXPECT_FALSE(metadata.write(png, &error));
-    EXPECT_EQ(readAll(png), pngBytes);
+    EXPECT_EQ(test::fileBytes(png), pngBytes);
 
     const QString broken = folder + "/broken.jpg";
     ASSERT_TRUE(test::writeFile(broken, "\xff\xd8\xff\xe1\xff\xff" + QByteArray(40, 'x')));
@@ -219,7 +199,7 @@ TEST(ImagingMetadata, AWriteThatDoesNotFitLeavesTheOriginalAndNamesTheCause)
     const QString folder = test::makeTempFolder();
     const QString path = folder + "/a.jpg";
     ASSERT_TRUE(test::writeJpeg(path, taggedJpeg()));
-    const QByteArray before = readAll(path);
+    const QByteArray before = test::fileBytes(path);
     Metadata metadata;
     QString error;
     ASSERT_TRUE(metadata.read(path, &error)) << error.toStdString();
@@ -237,7 +217,7 @@ TEST(ImagingMetadata, AWriteThatDoesNotFitLeavesTheOriginalAndNamesTheCause)
 
     EXPECT_FALSE(written);
     EXPECT_TRUE(error.contains(QLatin1String("File too large"))) << error.toStdString();
-    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(test::fileBytes(path), before);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({ "a.jpg" }));
 }
 

@@ -196,6 +196,13 @@ QString ThumbnailGrid::fileName(int index) const
     return validIndex(index) ? m_entries[size_t(index)].path : QString();
 }
 
+void ThumbnailGrid::renameFile(int index, const QString &path)
+{
+    if (isFile(index) && !path.isEmpty()) {
+        m_entries[size_t(index)].path = path;
+    }
+}
+
 bool ThumbnailGrid::isFile(int index) const
 {
     return validIndex(index) && !m_entries[size_t(index)].path.isEmpty();

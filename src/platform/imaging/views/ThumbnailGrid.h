@@ -65,6 +65,8 @@ public:
     // Forgets the decoded thumbnail so it is read again (the file changed).
     void reload(int index);
     QString fileName(int index) const;
+    // The file of an entry was renamed or moved: the entry keeps its picture under the new path.
+    void renameFile(int index, const QString &path);
     bool isFile(int index) const;
     void setBottomText(int index, const QString &text);
     QString bottomText(int index) const;
