@@ -19,6 +19,7 @@
 #include "mainwindow/UpdateButton.h"
 #include "mainwindow/WindowCommands.h"
 #include "mainwindow/browse/Browsing.h"
+#include "mainwindow/filters/SearchPanel.h"
 #include "search/ProcessSearch.h"
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/Splash.h"
@@ -129,7 +130,11 @@ int main(int argc, char **argv)
         TfrmDark *dark = mainWindow(context);
         std::recursive_mutex *cacheLock
             = dark && dark->Browsing ? &dark->Browsing->Thumbs().Cash().CacheLock() : nullptr;
-        return std::make_unique<TfrmProcessSearch>(dark, cacheLock);
+        auto window = std::make_unique<TfrmProcessSearch>(dark, cacheLock);
+        if (dark) {
+            dark->SearchPanel().SetSearchWindow(window.get());
+        }
+        return window;
     };
     factories.forms[QStringLiteral("TfrmProgress")] = [mainWindow](EntryContext &context) -> std::unique_ptr<QObject> {
         return std::make_unique<TfrmProgress>(mainWindow(context));

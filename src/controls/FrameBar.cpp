@@ -6,9 +6,15 @@
 namespace vimbrel::controls {
 
 TFrameBar::TFrameBar(QWidget *parent)
-    : QWidget(parent)
-    , m_layout(new QVBoxLayout(this))
+    : QScrollArea(parent)
+    , m_content(new QWidget)
+    , m_layout(new QVBoxLayout(m_content))
 {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    // The frames' trees and lists scroll themselves; the bar follows the panel's width.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidget(m_content);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(2);
     m_layout->addStretch(1);
@@ -16,7 +22,7 @@ TFrameBar::TFrameBar(QWidget *parent)
 
 int TFrameBar::AddItem(const QString &caption, QWidget *frame)
 {
-    auto *title = new QToolButton(this);
+    auto *title = new QToolButton(m_content);
     title->setObjectName(QStringLiteral("frameBarTitle%1").arg(m_items.size()));
     title->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -28,7 +34,7 @@ int TFrameBar::AddItem(const QString &caption, QWidget *frame)
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    frame->setParent(this);
+    frame->setParent(m_content);
     // Before the closing stretch.
     const int at = m_layout->count() - 1;
     m_layout->insertWidget(at, title);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include <QScrollArea>
 
 #include <vector>
 
@@ -9,9 +9,10 @@ class QVBoxLayout;
 
 namespace vimbrel::controls {
 
-// A column of titled frames, each folding away under its title bar. Folding only hides a frame: the frame and
-// what the user set in it stay. The bar does not own the frames' lifetime beyond Qt's parenting. Main thread.
-class TFrameBar : public QWidget {
+// A column of titled frames, each folding away under its title bar, scrolled when taller or wider than the bar
+// (so it never widens its panel). Folding only hides a frame: the frame and what the user set in it stay. Main
+// thread.
+class TFrameBar : public QScrollArea {
     Q_OBJECT
 public:
     explicit TFrameBar(QWidget *parent = nullptr);
@@ -34,6 +35,7 @@ private:
         QToolButton *title;
         QWidget *frame;
     };
+    QWidget *m_content;
     QVBoxLayout *m_layout;
     std::vector<Item> m_items;
 };

@@ -14,6 +14,9 @@
 #include "mainwindow/ImageBoard.h"
 #include "mainwindow/ProgramClipboard.h"
 #include "mainwindow/PeopleTags.h"
+#include "mainwindow/SearchChoices.h"
+#include "mainwindow/filters/FilterFrames.h"
+#include "mainwindow/filters/SearchPanel.h"
 #include "mainwindow/WallpaperCommands.h"
 #include "mainwindow/metadata/MetadataEditors.h"
 #include "mainwindow/CatalogueCommands.h"
@@ -629,8 +632,6 @@ void TfrmDark::BuildRightPanel()
     tsFilter = makeHost(nullptr, "tsFilter");
     cbUseFilter = new QCheckBox(QStringLiteral("Use Filter"), tsFilter);
     cbUseFilter->setObjectName(QStringLiteral("cbUseFilter"));
-    // The filter frames run the filter; until they exist the box has nothing to switch.
-    cbUseFilter->setEnabled(false);
     fbFilter = makeHost(tsFilter, "fbFilter");
     tsFilter->layout()->addWidget(cbUseFilter);
     tsFilter->layout()->addWidget(fbFilter);
@@ -1487,19 +1488,18 @@ void TfrmDark::InitThumbView()
     connect(m_people.get(), &TPeopleTags::ChipsResized, this, &TfrmDark::LayoutSummaryPage);
     connect(m_people.get(), &TPeopleTags::ErrorOccurred, this, showError);
     // Filtering by a clicked person: the box goes on (and may be switched off again) and the Filters page shows.
-    connect(m_people.get(), &TPeopleTags::FilterByPersonRequested, this, [this] {
-        UseFilter = true;
-        cbUseFilter->setEnabled(true);
-        {
-            const QSignalBlocker blocker(cbUseFilter);
-            cbUseFilter->setChecked(true);
-        }
-        ShowRightPage(2);
+    m_searchChoices = std::make_unique<TSearchChoices>(this);
+    m_filterPanel = std::make_unique<TFilterPanel>(fbFilter, cbUseFilter, this);
+    m_searchPanel = std::make_unique<TSearchPanel>(fbSearch, State(), Browsing->Search(), *m_searchChoices, this);
+    connect(m_filterPanel.get(), &TFilterPanel::RefilterRequested, this, [this] {
+        State().SetFilter(m_filterPanel->Settings());
         Browsing->Views().RefilterFiles();
     });
-    connect(cbUseFilter, &QCheckBox::toggled, this, [this](bool checked) {
-        UseFilter = checked;
-        Browsing->Views().RefilterFiles();
+    m_people->SetPeopleTrees(m_filterPanel->frPeople->tvPeople, m_searchPanel->frSearchPeople->tvPeople);
+    // Filtering by a clicked person: the box goes on (and may be switched off again) and the Filters page shows.
+    connect(m_people.get(), &TPeopleTags::FilterByPersonRequested, this, [this] {
+        ShowRightPage(2);
+        m_filterPanel->UseFilterOn();
     });
     connect(aAddProgs, &QAction::triggered, m_externalEditors.get(), &TExternalEditors::aAddProgsExecute);
     connect(aExplorerHere, &QAction::triggered, m_externalEditors.get(), &TExternalEditors::aExplorerHereExecute);
@@ -1563,6 +1563,7 @@ void TfrmDark::InitThumbView()
     });
     connect(&albums, &TAlbumSource::ErrorOccurred, this, showError);
     m_albumTree = std::make_unique<TAlbumTree>(tvCategories, cbCategory, albums, State(), this);
+    m_albumTree->AttachFilterTree(m_filterPanel->frCategory->tvCategories);
     toolBarCategories->addActions({ m_albumTree->aAddCategory, m_albumTree->aAddSubCategory,
         m_albumTree->aRenameCategory, m_albumTree->aRemoveCategory, m_albumTree->aMoveUpCategory,
         m_albumTree->aMoveDownCategory, m_albumTree->aAddFolderStruct, m_albumTree->aClearCategories });

@@ -52,6 +52,9 @@ class TFileOperations;
 class TImageBoard;
 class TProgramClipboard;
 class TPeopleTags;
+class TFilterPanel;
+class TSearchPanel;
+class TSearchChoices;
 class TView3D;
 class TWindowCommands;
 class TSidePanel;
@@ -117,6 +120,9 @@ public:
     // The people of the selected pictures: their chips, the "Tag people" command and the people trees; made with
     // the browsing part.
     TPeopleTags &People() const { return *m_people; }
+    // The Filters page (the filter frames and "Use Filter") and the Search page (the search frames and buttons).
+    TFilterPanel &FilterPanel() const { return *m_filterPanel; }
+    TSearchPanel &SearchPanel() const { return *m_searchPanel; }
     // The 3D view over the detail list; made with the browsing part.
     TView3D &View3D() const { return *m_view3d; }
 
@@ -384,6 +390,9 @@ private:
     std::unique_ptr<TImageBoard> m_imageBoard;
     std::unique_ptr<TProgramClipboard> m_clipboard;
     std::unique_ptr<TPeopleTags> m_people;
+    std::unique_ptr<TSearchChoices> m_searchChoices;
+    std::unique_ptr<TFilterPanel> m_filterPanel;
+    std::unique_ptr<TSearchPanel> m_searchPanel;
     std::unique_ptr<TView3D> m_view3d;
     std::unique_ptr<TSidePanel> m_leftSide;
     std::unique_ptr<TSidePanel> m_rightSide;

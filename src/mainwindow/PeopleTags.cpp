@@ -326,6 +326,8 @@ void TPeopleTags::FillPeopleTrees()
         if (!tree) {
             continue;
         }
+        // Filling is no choice of the user's: the trees' change signals stay quiet.
+        const QSignalBlocker quiet(tree);
         tree->clear();
         for (int i = 0; i < PeopleList.Count(); ++i) {
             auto *node = new QTreeWidgetItem(tree, { PeopleList.Strings(i) });

@@ -20,6 +20,7 @@
 #include "mainwindow/Splash.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QDir>
 #include <QEvent>
@@ -141,6 +142,12 @@ int main(int argc, char **argv)
     dark->show();
     QTimer::singleShot(800, dark.get(), [&] {
         save(dark.get(), out + "/main.png");
+        // The Filters and Search pages.
+        dark->ShowRightPage(2);
+        dark->ShowLeftPage(3);
+        dark->cbUseFilter->click();
+        save(dark.get(), out + "/filter-search.png");
+        dark->cbUseFilter->click();
         // A language switched while the window is up: its texts change at once.
         const QString language = out + "/Shots.lng";
         QFile file(language);

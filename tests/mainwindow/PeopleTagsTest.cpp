@@ -7,6 +7,8 @@
 #include "mainwindow/DarkMain.h"
 #include "mainwindow/PeopleTagEditor.h"
 #include "mainwindow/PeopleTags.h"
+#include "mainwindow/filters/FilterFrames.h"
+#include "mainwindow/filters/SearchPanel.h"
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/Splash.h"
 #include "mainwindow/WhenShown.h"
@@ -280,9 +282,10 @@ TEST_F(PeopleTagsTest, ClickingAPersonFiltersTheListToThatPersonsPictures)
     start();
     record("a.jpg").People = { { ann, 0, 0, 0, 0 } };
     record("b.jpg").People = { { ben, 0, 0, 0, 0 }, { ann, 0, 0, 0, 0 } };
-    QTreeWidget filterTree;
-    QTreeWidget searchTree;
-    dark->People().SetPeopleTrees(&filterTree, &searchTree);
+    // The window's own trees: the filter frame's and the search frame's.
+    dark->People().FillPeopleTrees();
+    QTreeWidget &filterTree = *dark->FilterPanel().frPeople->tvPeople;
+    QTreeWidget &searchTree = *dark->SearchPanel().frSearchPeople->tvPeople;
     ASSERT_EQ(filterTree.topLevelItemCount(), 2);
     EXPECT_EQ(searchTree.topLevelItem(ben)->text(0), QStringLiteral("BEN"));
     select({ "b.jpg" });
@@ -311,7 +314,7 @@ TEST_F(PeopleTagsTest, ClickingAPersonFiltersTheListToThatPersonsPictures)
     EXPECT_EQ(filterTree.topLevelItem(ben)->checkState(0), Qt::Unchecked);
 
     // Filtering switched off shows every picture again.
-    dark->cbUseFilter->setChecked(false);
+    dark->cbUseFilter->click();
     EXPECT_EQ(dark->State().ShownFiles().Count(), 4);
     EXPECT_EQ(dark->Browsing->Views().Grid()->count(), 4);
 

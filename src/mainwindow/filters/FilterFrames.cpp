@@ -193,8 +193,8 @@ TFilterPanel::TFilterPanel(QWidget *host, QCheckBox *useFilter, QObject *parent)
 
 void TFilterPanel::EnableFrames(bool enabled)
 {
-    for (QWidget *control : std::initializer_list<QWidget *> { frRating->tvStars, frCategory->tvCategories,
-             frPeople->tvPeople, frName->lblHelp, frName->edName }) {
+    for (QWidget *control : std::initializer_list<QWidget *> {
+             frRating->tvStars, frCategory->tvCategories, frPeople->tvPeople, frName->lblHelp, frName->edName }) {
         control->setEnabled(enabled);
     }
 }
@@ -223,11 +223,8 @@ TFilterSettings TFilterPanel::Settings() const
     return settings;
 }
 
-void TFilterPanel::FillPeople(const QStringList &names)
+void TFilterPanel::UseFilterOn()
 {
-    const QSignalBlocker quiet(frPeople->tvPeople);
-    frPeople->tvPeople->clear();
-    for (const QString &name : names) {
-        frPeople->tvPeople->AddNode(name);
-    }
+    m_useFilter->setChecked(true);
+    cbUseFilterClick();
 }

@@ -85,8 +85,8 @@ public:
     TFilterSettings Settings() const;
     // "Use Filter" clicked: the process-wide flag follows, the frames are enabled with it, the list is filtered.
     void cbUseFilterClick();
-    // The people list changed: the people tree is made anew, nobody chosen.
-    void FillPeople(const QStringList &names);
+    // A person was chosen from outside (a click on a person's chip): "Use Filter" goes on and the list follows.
+    void UseFilterOn();
 
     vimbrel::controls::TFrameBar *FrameBar() const { return m_bar; }
     TfrName *frName;

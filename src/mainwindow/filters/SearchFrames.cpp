@@ -211,8 +211,7 @@ TdlgSpecDimensions::TdlgSpecDimensions(QWidget *parent)
 
 void TdlgSpecDimensions::Fit()
 {
-    const bool between
-        = Width->Combo->currentIndex() == kBetween || Height->Combo->currentIndex() == kBetween;
+    const bool between = Width->Combo->currentIndex() == kBetween || Height->Combo->currentIndex() == kBetween;
     setFixedWidth(between ? 417 : 297);
 }
 
@@ -618,8 +617,8 @@ TfrPropsFileRating::TfrPropsFileRating(QWidget *parent)
 void TfrPropsFileRating::Enable()
 {
     const bool special = rbSpecialRating->isChecked();
-    for (QWidget *control : std::initializer_list<QWidget *> { Rating->Combo, Rating->First, Rating->And,
-             Rating->Second }) {
+    for (QWidget *control :
+        std::initializer_list<QWidget *> { Rating->Combo, Rating->First, Rating->And, Rating->Second }) {
         control->setEnabled(special);
     }
     for (QRadioButton *button : { rbAnyRating, rbSpecialRating }) {
@@ -655,7 +654,8 @@ TfrSearchProps::TfrSearchProps(TSearchFrameChoices &choices, QWidget *parent)
     fbProperties->AddItem(QStringLiteral("What file size?"), frPropsFileSize);
     fbProperties->AddItem(QStringLiteral("When last changes was made?"), frPropsFileDate);
     fbProperties->AddItem(QStringLiteral("What image rating?"), frPropsFileRating);
-    connect(frPropsFileDimens, &TChoiceFrame::SpecialClicked, this, [this, &choices] { choices.Run(*dlgSpecDimensions); });
+    connect(
+        frPropsFileDimens, &TChoiceFrame::SpecialClicked, this, [this, &choices] { choices.Run(*dlgSpecDimensions); });
     connect(frPropsFileSize, &TChoiceFrame::SpecialClicked, this, [this, &choices] { choices.Run(*dlgSpecSizes); });
     connect(frPropsFileDate, &TChoiceFrame::SpecialClicked, this, [this, &choices] { choices.Run(*dlgSpecDates); });
 }
@@ -734,8 +734,7 @@ TSearchCriteriaValues TfrSearchProps::ApplyCriteria(const QDate &today) const
     }
     case 5: {
         const TDateTime first = toDateTime(QDateTime(dlgSpecDates->deSpec1->date(), dlgSpecDates->tpSpec1->time()));
-        const TDateTime second
-            = toDateTime(QDateTime(dlgSpecDates->deSpec2->date(), dlgSpecDates->tpSpec2->time()));
+        const TDateTime second = toDateTime(QDateTime(dlgSpecDates->deSpec2->date(), dlgSpecDates->tpSpec2->time()));
         switch (dlgSpecDates->comboDateExpr->currentIndex()) {
         case 0:
             values.Date = { 5, first, 0 };

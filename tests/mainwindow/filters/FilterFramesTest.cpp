@@ -23,10 +23,13 @@ struct Page {
         layout->addWidget(host, 1);
         panel = std::make_unique<TFilterPanel>(host, useFilter);
         // The album tree's twin as the album tree fills it: every node holds its album id.
-        for (const auto &[name, id] : { std::pair { "Family", 3 }, std::pair { "Travel", 7 }, std::pair { "No Albums", 0 } }) {
+        for (const auto &[name, id] :
+            { std::pair { "Family", 3 }, std::pair { "Travel", 7 }, std::pair { "No Albums", 0 } }) {
             panel->frCategory->tvCategories->AddNode(QString::fromLatin1(name))->setData(0, kAlbumIdRole, id);
         }
-        panel->FillPeople({ QStringLiteral("Anna"), QStringLiteral("Ben"), QStringLiteral("Carl") });
+        for (const char *name : { "Anna", "Ben", "Carl" }) {
+            panel->frPeople->tvPeople->AddNode(QString::fromLatin1(name));
+        }
         page.show();
     }
     void use(bool on)
@@ -35,17 +38,15 @@ struct Page {
             useFilter->click();
         }
     }
-    static void choose(TChoiceTree *tree, int index)
-    {
-        tree->topLevelItem(index)->setCheckState(0, Qt::Checked);
-    }
+    static void choose(TChoiceTree *tree, int index) { tree->topLevelItem(index)->setCheckState(0, Qt::Checked); }
     QWidget page;
     QCheckBox *useFilter = new QCheckBox(QStringLiteral("Use Filter"));
     QWidget *host = new QWidget;
     std::unique_ptr<TFilterPanel> panel;
 };
 
-std::unique_ptr<TImageFileInfo> record(const char *name, int rating, int album, std::vector<int> people, bool folder = false)
+std::unique_ptr<TImageFileInfo> record(
+    const char *name, int rating, int album, std::vector<int> people, bool folder = false)
 {
     auto info = std::make_unique<TImageFileInfo>();
     info->FileName = QString::fromLatin1(name);
@@ -151,10 +152,7 @@ TEST(FilterFrames, OnlyTheCheckBoxOrSpaceToggleANode)
     EXPECT_EQ(tree->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_FALSE(node->flags() & Qt::ItemIsEditable);
 
-    // Refilling the people forgets who was chosen; folding a frame keeps its state.
-    Page::choose(page.panel->frPeople->tvPeople, 1);
-    page.panel->FillPeople({ QStringLiteral("Anna"), QStringLiteral("Ben") });
-    EXPECT_TRUE(page.panel->frPeople->tvPeople->ChosenIndexes().empty());
+    // Folding a frame keeps its state.
     page.panel->FrameBar()->SetExpanded(1, false);
     page.panel->FrameBar()->SetExpanded(1, true);
     EXPECT_EQ(node->checkState(0), Qt::Checked);

@@ -1,4 +1,12 @@
+#include "catalogue/PeopleList.h"
 #include "core/Helpers.h"
+#include "mainwindow/MainSettings.h"
+#include "mainwindow/browse/Browsing.h"
+#include "mainwindow/browse/BrowsingState.h"
+#include "mainwindow/browse/SearchSource.h"
+#include "mainwindow/filters/SearchPanel.h"
+#include "search/SearchEngine.h"
+#include "support/TempCatalogue.h"
 #include "mainwindow/filters/FilterFrames.h"
 #include "mainwindow/filters/SearchFrames.h"
 #include "platform/db/DateTime.h"
@@ -14,6 +22,7 @@
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -158,7 +167,8 @@ TEST(SearchFrames, SizeDimensionRatingAndTypePresets)
         list->findItems(QStringLiteral("JPG"), Qt::MatchExactly).value(0)->setSelected(true);
     };
     props.frPropsFileType->btnAddClick();
-    EXPECT_EQ(props.ApplyCriteria(today).Extensions.size(), 2);
+    EXPECT_EQ(props.ApplyCriteria(today).Extensions, QStringList({ "JPG", "PNG" }));
+    choices.pick = nullptr;
     props.frPropsFileType->btnAddClick();
     EXPECT_EQ(props.frPropsFileType->Dialog->lbFileTypes->count(), kPictureExtensionCount - 2);
 }
@@ -192,4 +202,57 @@ TEST(SearchFrames, FoldersAndAlbumsAreListedOnce)
     EXPECT_EQ(albums.AlbumIDs(), (std::vector<int> { 12 }));
     albums.btnClearClick();
     EXPECT_TRUE(albums.AlbumIDs().empty());
+}
+
+TEST(SearchPanel, ListedSubfoldersAreSearchedOnceAndFoldersCompareExactly)
+{
+    const QStringList listed { "/photos/2020/", "/photos/", "/Photos/x/", "/photos/2020/", "/other/" };
+    EXPECT_EQ(TSearchPanel::SearchFolders(listed, true), QStringList({ "/Photos/x/", "/other/", "/photos/" }));
+    EXPECT_EQ(TSearchPanel::SearchFolders(listed, false),
+        QStringList({ "/Photos/x/", "/other/", "/photos/", "/photos/2020/" }));
+}
+
+TEST(SearchPanel, TheRequestTakesWhatTheFramesHold)
+{
+    vimbrel::test::TempCatalogue catalogue;
+    catalogue.open();
+    auto settings = vimbrel::mainwindow::MainSettings::defaults(QString());
+    QTreeView list;
+    QTreeView tree;
+    TBrowsing browsing(TBrowsingWidgets { &tree, &list }, settings);
+    TChoices choices;
+    QWidget host;
+    TSearchPanel panel(&host, browsing.State(), browsing.Search(), choices);
+    TSearchRequest request;
+    // Nothing to look in: no request, and "Search" shows an empty result at once, without the search window.
+    EXPECT_FALSE(panel.BuildRequest(request, QDate(2026, 12, 16)));
+    panel.btnSearchClick();
+    EXPECT_EQ(browsing.State().SourceKind(), TBrowsingState::SourceSearch);
+    EXPECT_EQ(browsing.Search().SearchResults().Count(), 0);
+
+    PeopleList.Clear();
+    PeopleList.Add(QStringLiteral("Anna"), 41);
+    PeopleList.Add(QStringLiteral("Ben"), 42);
+    panel.frSearchPeople->tvPeople->AddNode(QStringLiteral("Anna"));
+    panel.frSearchPeople->tvPeople->AddNode(QStringLiteral("Ben"));
+    panel.frSearchPeople->tvPeople->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    panel.frSearchFiles->edName->setText(QStringLiteral("IMG_000?"));
+    panel.frSearchCatalogs->cbSearchInDB->setChecked(false);
+    panel.frSearchProps->frPropsFileSize->Choose(3);
+    ASSERT_TRUE(panel.BuildRequest(request, QDate(2026, 12, 16)));
+    EXPECT_EQ(request.PeopleIDs, (std::vector<std::int32_t> { 42 }));
+    EXPECT_EQ(request.NameText, "IMG_000?");
+    // People are looked for in the catalogue whatever the box says.
+    EXPECT_TRUE(request.SearchInDatabase);
+    EXPECT_TRUE(request.Criteria.SearchComparator.CheckSize(2 * 1048576));
+    EXPECT_FALSE(request.Criteria.SearchComparator.CheckSize(1000));
+    EXPECT_FALSE(request.Criteria.SearchComparator.DimensionsActive);
+    EXPECT_EQ(request.Criteria.Extensions.size(), kPictureExtensionCount);
+
+    // "Clear" empties the name, the lists and the people, and keeps the properties.
+    panel.btnClearClick();
+    EXPECT_TRUE(panel.frSearchFiles->edName->text().isEmpty());
+    EXPECT_TRUE(panel.frSearchPeople->tvPeople->ChosenIndexes().empty());
+    EXPECT_EQ(panel.frSearchProps->frPropsFileSize->Chosen(), 3);
+    PeopleList.Clear();
 }
