@@ -29,6 +29,11 @@ vimbrel::db::Query &mainQuery()
 }
 
 // The values of a FILES row that insert and update both write.
+const QString kInsertFileSql = QStringLiteral(
+    "INSERT INTO FILES(CAPTION, FILENAME, TYPENAME, CATEGORYID, CATALOGID, RATING, ANGLE, VFLIPED, HFLIPED, "
+    "WIDTH, HEIGHT, FILEDATE, FILESIZE, ISTHUMB)VALUES(:Caption, :FileName, :TypeName, :CategoryID, :CatalogID, "
+    ":Rating, :Angle, :VFliped, :HFliped, :Width, :Height, :FileDate, :FileSize, 0) RETURNING ID");
+
 void bindRowValues(vimbrel::db::Query &q, const TImageFileInfo *info)
 {
     q.setString(QStringLiteral("Caption"), info->Caption);
@@ -553,10 +558,7 @@ std::int32_t AddFileRecord(TImageFileInfo *info)
     DatabaseLockGuard lock(DatabaseLock);
     auto &q = mainQuery();
     q.close();
-    q.setSql(QStringLiteral(
-        "INSERT INTO FILES(CAPTION, FILENAME, TYPENAME, CATEGORYID, CATALOGID, RATING, ANGLE, VFLIPED, HFLIPED, "
-        "WIDTH, HEIGHT, FILEDATE, FILESIZE, ISTHUMB)VALUES(:Caption, :FileName, :TypeName, :CategoryID, :CatalogID, "
-        ":Rating, :Angle, :VFliped, :HFliped, :Width, :Height, :FileDate, :FileSize, 0) RETURNING ID"));
+    q.setSql(kInsertFileSql);
     bindRowValues(q, info);
     q.execSql();
     const std::int32_t id = q.field(0).asInteger();
@@ -612,35 +614,70 @@ void LoadFolderFileRecords(
 }
 
 void StoreFolderChanges(const std::vector<TImageFileInfo *> &added, const std::vector<std::int32_t> &goneIds,
-    const std::function<bool()> &stop)
+    const std::function<bool()> &stop, std::size_t chunk,
+    const std::function<void(std::size_t, std::size_t)> &committed)
 {
     if (added.empty() && goneIds.empty()) {
         return;
     }
     const auto stopped = [&stop] { return stop && stop(); };
-    DatabaseLockGuard lock(DatabaseLock);
-    // One unit of work for the whole folder: a commit per row would cost more than the rows themselves.
-    vimbrel::db::Transaction unit(dmDark->zCon);
-    for (TImageFileInfo *record : added) {
-        if (stopped()) {
-            break;
-        }
-        record->ID = AddFileRecord(record);
+    if (chunk == 0) {
+        chunk = std::max<std::size_t>(added.size(), 1);
     }
-    auto &q = mainQuery();
-    q.close();
-    q.setSql(QStringLiteral("DELETE FROM FILES WHERE ID = :ID;"));
-    for (const std::int32_t id : goneIds) {
-        if (stopped()) {
-            break;
+    std::size_t next = 0;
+    bool deleted = false;
+    while (!stopped() && (!deleted || next < added.size())) {
+        DatabaseLockGuard lock(DatabaseLock);
+        // A commit per row would cost more than the rows themselves.
+        vimbrel::db::Transaction unit(dmDark->zCon);
+        auto &q = mainQuery();
+        if (!deleted) {
+            q.close();
+            q.setSql(QStringLiteral("DELETE FROM FILES WHERE ID = :ID;"));
+            for (const std::int32_t id : goneIds) {
+                if (stopped()) {
+                    break;
+                }
+                q.setInteger(QStringLiteral("ID"), id);
+                q.execSql();
+            }
+            deleted = true;
         }
-        q.setInteger(QStringLiteral("ID"), id);
-        q.execSql();
+        const std::size_t first = next;
+        const std::size_t end = std::min(added.size(), first + chunk);
+        if (first < end) {
+            q.close();
+            q.setSql(kInsertFileSql);
+        }
+        for (; next < end && !stopped(); ++next) {
+            bindRowValues(q, added[next]);
+            q.execSql();
+            added[next]->ID = q.field(0).asInteger();
+        }
+        q.close();
+        unit.commit();
+        if (committed && next > first) {
+            committed(first, next - first);
+        }
     }
-    unit.commit();
     if (!added.empty()) {
+        DatabaseLockGuard lock(DatabaseLock);
         RefreshStaleIndexStatistics(dmDark->zCon);
     }
+}
+
+std::int32_t EnsureFileRecord(TImageFileInfo *info)
+{
+    DatabaseLockGuard lock(DatabaseLock);
+    auto &q = mainQuery();
+    q.close();
+    q.setSql(QStringLiteral("SELECT ID FROM FILES WHERE FILENAME = :FileName AND CATALOGID = :CatalogID;"));
+    q.setString(QStringLiteral("FileName"), info->FileName);
+    q.setInteger(QStringLiteral("CatalogID"), info->CatalogID);
+    q.open();
+    const std::int32_t found = q.eof() ? 0 : q.field(0).asInteger();
+    q.close();
+    return found != 0 ? found : AddFileRecord(info);
 }
 
 void ReadFileRow(const vimbrel::db::Query &q, TImageFileInfo *info)

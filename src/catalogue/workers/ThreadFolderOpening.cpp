@@ -73,7 +73,13 @@ void TThreadFolderOpening::Run()
     if (!walkFolder(catalogId, walk)) {
         return;
     }
-    storeChanges(walk);
+    // The rows are written after the list is shown: the worker keeps copies, the records become the window's.
+    std::vector<std::pair<QString, TImageFileInfo>> added;
+    added.reserve(walk.newEntries.size());
+    for (const int index : walk.newEntries) {
+        added.emplace_back(ResultFiles().Strings(index), *ResultFiles().Objects(index));
+    }
+    const std::vector<std::int32_t> goneIds = dropGone();
     if (walk.undecodable > 0) {
         SetNotice(QStringLiteral("%1 entries of this folder are not shown: their names are not valid UTF-8 (\"%2\").")
                       .arg(walk.undecodable)
@@ -83,6 +89,7 @@ void TThreadFolderOpening::Run()
         return;
     }
     Report();
+    storeRows(added, goneIds);
 }
 
 void TThreadFolderOpening::loadRows(int catalogId)
@@ -191,24 +198,35 @@ bool TThreadFolderOpening::walkFolder(int catalogId, Walk &walk)
     return true;
 }
 
-void TThreadFolderOpening::storeChanges(const Walk &walk)
+std::vector<std::int32_t> TThreadFolderOpening::dropGone()
 {
     TImageFileList &files = ResultFiles();
-    std::vector<int> gone;
     std::vector<std::int32_t> goneIds;
-    for (int i = 0; i < files.Count(); ++i) {
+    for (int i = files.Count() - 1; i >= 0; --i) {
         if (!files.Objects(i)->Matched) {
-            gone.push_back(i);
             goneIds.push_back(files.Objects(i)->ID);
+            files.Delete(i);
         }
     }
-    std::vector<TImageFileInfo *> added;
-    added.reserve(walk.newEntries.size());
-    for (const int index : walk.newEntries) {
-        added.push_back(files.Objects(index));
+    return goneIds;
+}
+
+void TThreadFolderOpening::storeRows(
+    std::vector<std::pair<QString, TImageFileInfo>> &added, const std::vector<std::int32_t> &goneIds)
+{
+    std::vector<TImageFileInfo *> records;
+    records.reserve(added.size());
+    for (auto &entry : added) {
+        records.push_back(&entry.second);
     }
-    StoreFolderChanges(added, goneIds, [this] { return Terminated(); });
-    for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
-        files.Delete(*it);
-    }
+    StoreFolderChanges(
+        records, goneIds, [this] { return Terminated(); }, kRowChunk,
+        [this, &added](std::size_t first, std::size_t count) {
+            std::vector<std::pair<QString, std::int32_t>> ids;
+            ids.reserve(count);
+            for (std::size_t i = first; i < first + count; ++i) {
+                ids.emplace_back(added[i].first, added[i].second.ID);
+            }
+            RowsStored(std::move(ids));
+        });
 }

@@ -1,15 +1,24 @@
 #pragma once
 
+#include "catalogue/ImageFileInfo.h"
 #include "catalogue/workers/ListWorker.h"
 
 #include <QString>
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 // Reads one disk folder on its own thread and brings the folder's catalogue rows in step with the disk: loads
-// the rows, inserts rows for new picture files (one unit of work per folder), deletes rows of files that are
-// gone, lists pictures, subfolders and "..", sorts, filters a copy and posts its result to the target with
-// kFolderOpenedEvent. A folder that cannot be listed keeps its rows and is reported as an error.
+// the rows, lists pictures, subfolders and "..", sorts, filters a copy and posts its result to the target with
+// kFolderOpenedEvent; then deletes the rows of files that are gone and inserts rows for new picture files, whose
+// ids reach the target through TakeStoredRows. A folder that cannot be listed keeps its rows and is reported as an
+// error.
 class TThreadFolderOpening : public vimbrel::workers::ListWorker {
 public:
+    // New rows are committed this many at a time, so the catalogue lock is let go in between.
+    static constexpr std::size_t kRowChunk = 500;
+
     TThreadFolderOpening();
     ~TThreadFolderOpening() override;
 
@@ -27,5 +36,7 @@ private:
 
     void loadRows(int catalogId);
     bool walkFolder(int catalogId, Walk &walk);
-    void storeChanges(const Walk &walk);
+    // Takes the records of files no longer there out of the list; their ids.
+    std::vector<std::int32_t> dropGone();
+    void storeRows(std::vector<std::pair<QString, TImageFileInfo>> &added, const std::vector<std::int32_t> &goneIds);
 };

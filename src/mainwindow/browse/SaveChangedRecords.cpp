@@ -13,7 +13,15 @@ bool WriteBackRecord(TImageFileInfo *record, const QString &path, TSaveReport &r
         return true;
     }
     std::exception_ptr failure;
-    if (record->Modified) {
+    if (record->ID == 0) {
+        // Listed before its row was written, and the writing was cut short.
+        try {
+            record->ID = EnsureFileRecord(record);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (record->Modified && !failure) {
         try {
             SaveFileRecord(record);
             record->Modified = 0;
@@ -21,7 +29,7 @@ bool WriteBackRecord(TImageFileInfo *record, const QString &path, TSaveReport &r
             failure = std::current_exception();
         }
     }
-    if (record->PeopleModified) {
+    if (record->PeopleModified && record->ID != 0) {
         try {
             SavePeopleOnImage(record);
             record->PeopleModified = 0;
