@@ -1,5 +1,6 @@
 #include "mainwindow/browse/Browsing.h"
 
+#include "catalogue/GridThumbs.h"
 #include "catalogue/workers/Thumbnails.h"
 #include "mainwindow/MainSettings.h"
 #include "mainwindow/browse/AlbumSource.h"
@@ -7,6 +8,7 @@
 #include "mainwindow/browse/BrowsingState.h"
 #include "mainwindow/browse/FolderSource.h"
 #include "mainwindow/browse/TimeLineSource.h"
+#include "platform/imaging/views/ThumbnailGrid.h"
 
 TBrowsing::TBrowsing(const TBrowsingWidgets &widgets, vimbrel::mainwindow::MainSettings &settings, QObject *parent)
     : QObject(parent)
@@ -17,7 +19,12 @@ TBrowsing::TBrowsing(const TBrowsingWidgets &widgets, vimbrel::mainwindow::MainS
     , m_timeline(new TTimeLineSource(*m_state, this))
     , m_thumbnails(new vimbrel::workers::Thumbnails(m_state->LoadingQueue(), m_state->LoadingQueueLock(),
           settings.CashSize, settings.loadingThreadPriority(), this))
+    , m_gridThumbs(std::make_shared<TGridThumbs>(m_thumbnails->Cash()))
 {
+    vimbrel::imaging::ThumbnailGrid *grid = m_views->Grid();
+    grid->setDecoder(
+        [thumbs = m_gridThumbs](const QString &path, const QSize &box) { return thumbs->Decode(path, box); });
+    grid->setLoaderIdleTask([thumbs = m_gridThumbs] { thumbs->Flush(); });
     m_views->SetLoadingLabel(widgets.LoadingLabel);
     m_views->InitThumbView();
     m_folders->AttachTree(widgets.FolderTree);
@@ -40,6 +47,9 @@ TBrowsing::~TBrowsing()
     m_state->StopWorker();
     delete m_timeline;
     delete m_albums;
+    // The grid's decodes use the 3D cache's batch of stored thumbnails.
+    m_views->Grid()->stopLoading();
+    m_gridThumbs->Flush();
     // The loader reads the state's queue.
     delete m_thumbnails;
     delete m_folders;

@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <memory>
 
 class QLabel;
 class QTreeView;
@@ -12,6 +13,7 @@ class TBrowseSource;
 class TBrowseViews;
 class TBrowsingState;
 class TFolderSource;
+class TGridThumbs;
 class TTimeLineSource;
 
 namespace vimbrel::mainwindow {
@@ -47,6 +49,8 @@ public:
     TTimeLineSource &TimeLine() const { return *m_timeline; }
     // The 3D view's thumbnail cache and its loader, which serves the state's loading queue.
     vimbrel::workers::Thumbnails &Thumbs() const { return *m_thumbnails; }
+    // The grid's thumbnails, kept and stored; shares the 3D cache's stored thumbnails.
+    TGridThumbs &GridThumbs() const { return *m_gridThumbs; }
     // The source of a kind; null for a kind that has none yet.
     TBrowseSource *Source(std::uint8_t kind) const;
     TBrowseSource *CurrentSource() const;
@@ -58,4 +62,5 @@ private:
     TAlbumSource *m_albums;
     TTimeLineSource *m_timeline;
     vimbrel::workers::Thumbnails *m_thumbnails;
+    std::shared_ptr<TGridThumbs> m_gridThumbs;
 };

@@ -221,7 +221,7 @@ QImage decodeBytes(
         image = detail::jpegDecode(in, minEdge, error);
         break;
     case Format::Png:
-        image = detail::pngDecode(in, error);
+        image = detail::pngDecode(in, minEdge, error);
         break;
     case Format::Gif:
         image = detail::gifDecode(in, error);
@@ -567,6 +567,39 @@ std::int64_t pixelLimit()
 void setPixelLimit(std::int64_t pixels)
 {
     g_pixelLimit.store(pixels > 0 ? pixels : kDefaultPixelLimit, std::memory_order_relaxed);
+}
+
+QImage fitThumbnail(QImage image, const QSize &box, const QSize &fullSize)
+{
+    if (image.isNull()) {
+        return {};
+    }
+    if (box.isValid() && (image.width() > box.width() || image.height() > box.height())) {
+        image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    setPictureSize(image, fullSize);
+    return image;
+}
+
+namespace {
+const QString kPictureSizeKey = QStringLiteral("VimbrelPictureSize");
+}
+
+QSize pictureSizeOf(const QImage &thumbnail)
+{
+    const QStringList parts = thumbnail.text(kPictureSizeKey).split(QLatin1Char('x'));
+    if (parts.size() != 2) {
+        return {};
+    }
+    return QSize(parts[0].toInt(), parts[1].toInt());
+}
+
+void setPictureSize(QImage &thumbnail, const QSize &size)
+{
+    if (size.isValid()) {
+        thumbnail.setText(kPictureSizeKey, QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+    }
 }
 
 } // namespace vimbrel::imaging
