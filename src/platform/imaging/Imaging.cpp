@@ -1,6 +1,8 @@
 #include "platform/imaging/Imaging.h"
 
 #include "platform/imaging/Codecs.h"
+#include "platform/imaging/DecodeBudget.h"
+#include "platform/imaging/RowReducer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -203,14 +205,27 @@ QImage decodeBytes(
     detail::Bytes in, const QByteArray &head, const QString &nameHint, int minEdge, QSize *fullSize, QString *error)
 {
     Format format = detectFormat(head, nameHint);
-    if (fullSize) {
-        ImageParams params;
+    ImageParams params;
+    if (fullSize || minEdge > 0) {
         if (!paramsOf(in, head, nameHint, params, error)) {
-            *fullSize = QSize();
+            if (fullSize) {
+                *fullSize = QSize();
+            }
             return {};
         }
-        *fullSize = QSize(params.width, params.height);
+        if (fullSize) {
+            *fullSize = QSize(params.width, params.height);
+        }
         format = params.format;
+    }
+    // A thumbnail from a reader that can only give the whole picture holds that picture while it is reduced: such
+    // decodes share a memory budget. JPEG and PNG reduce as they read and count their own big buffers; JPEG 2000
+    // decodes a reduced level and camera RAW files their preview.
+    DecodeBudget::Ticket ticket;
+    const bool wholePicture
+        = format != Format::Jpeg && format != Format::Png && format != Format::Jpeg2000 && format != Format::Raw;
+    if (minEdge > 0 && wholePicture) {
+        ticket = DecodeBudget::instance().acquire(std::int64_t(params.width) * params.height * 4);
     }
     QImage image;
     switch (format) {
@@ -253,6 +268,9 @@ QImage decodeBytes(
     case Format::Unknown:
         detail::fail(error, QStringLiteral("Unknown picture format"));
         break;
+    }
+    if (minEdge > 0 && wholePicture) {
+        image = detail::reduceImage(image, detail::RowReducer::targetSize(image.size(), minEdge));
     }
     return normalised(std::move(image));
 }

@@ -1,5 +1,6 @@
 // PNG on libpng, read from and written to memory.
 #include "platform/imaging/Codecs.h"
+#include "platform/imaging/DecodeBudget.h"
 #include "platform/imaging/RowReducer.h"
 
 #include <png.h>
@@ -104,6 +105,7 @@ QImage pngDecode(Bytes in, int minEdge, QString *error)
     // Declared before setjmp so that a longjmp leaves no half-built object behind.
     std::optional<RowReducer> reduced;
     std::vector<std::uint32_t> rowBuffer;
+    DecodeBudget::Ticket ticket;
     if (setjmp(png_jmpbuf(r.png))) {
         fail(error, r.message);
         return {};
@@ -142,6 +144,10 @@ QImage pngDecode(Bytes in, int minEdge, QString *error)
             reduced->addRow(rowBuffer.data());
         }
         return reduced->result();
+    }
+    if (minEdge > 0) {
+        // Only an interlaced picture is read whole for a thumbnail.
+        ticket = DecodeBudget::instance().acquire(std::int64_t(width) * height * 4);
     }
     image = allocate(int(width), int(height), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32, error);
     if (image.isNull()) {
