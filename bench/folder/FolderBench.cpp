@@ -104,7 +104,10 @@ double ourInsertSeconds(int rows)
     }
     QElapsedTimer timer;
     timer.start();
-    StoreFolderChanges(pointers, {}, {}, TThreadFolderOpening::kRowChunk);
+    for (size_t first = 0; first < pointers.size(); first += TThreadFolderOpening::kRowChunk) {
+        const size_t end = std::min(pointers.size(), first + TThreadFolderOpening::kRowChunk);
+        StoreFolderChanges({ pointers.begin() + std::ptrdiff_t(first), pointers.begin() + std::ptrdiff_t(end) }, {});
+    }
     return timer.nsecsElapsed() / 1e9;
 }
 

@@ -614,54 +614,38 @@ void LoadFolderFileRecords(
 }
 
 void StoreFolderChanges(const std::vector<TImageFileInfo *> &added, const std::vector<std::int32_t> &goneIds,
-    const std::function<bool()> &stop, std::size_t chunk,
-    const std::function<void(std::size_t, std::size_t)> &committed)
+    const std::function<bool()> &stop)
 {
     if (added.empty() && goneIds.empty()) {
         return;
     }
     const auto stopped = [&stop] { return stop && stop(); };
-    if (chunk == 0) {
-        chunk = std::max<std::size_t>(added.size(), 1);
+    DatabaseLockGuard lock(DatabaseLock);
+    // One unit of work for the whole folder: a commit per row would cost more than the rows themselves.
+    vimbrel::db::Transaction unit(dmDark->zCon);
+    auto &q = mainQuery();
+    q.close();
+    q.setSql(QStringLiteral("DELETE FROM FILES WHERE ID = :ID;"));
+    for (const std::int32_t id : goneIds) {
+        if (stopped()) {
+            break;
+        }
+        q.setInteger(QStringLiteral("ID"), id);
+        q.execSql();
     }
-    std::size_t next = 0;
-    bool deleted = false;
-    while (!stopped() && (!deleted || next < added.size())) {
-        DatabaseLockGuard lock(DatabaseLock);
-        // A commit per row would cost more than the rows themselves.
-        vimbrel::db::Transaction unit(dmDark->zCon);
-        auto &q = mainQuery();
-        if (!deleted) {
-            q.close();
-            q.setSql(QStringLiteral("DELETE FROM FILES WHERE ID = :ID;"));
-            for (const std::int32_t id : goneIds) {
-                if (stopped()) {
-                    break;
-                }
-                q.setInteger(QStringLiteral("ID"), id);
-                q.execSql();
-            }
-            deleted = true;
+    q.close();
+    q.setSql(kInsertFileSql);
+    for (TImageFileInfo *record : added) {
+        if (stopped()) {
+            break;
         }
-        const std::size_t first = next;
-        const std::size_t end = std::min(added.size(), first + chunk);
-        if (first < end) {
-            q.close();
-            q.setSql(kInsertFileSql);
-        }
-        for (; next < end && !stopped(); ++next) {
-            bindRowValues(q, added[next]);
-            q.execSql();
-            added[next]->ID = q.field(0).asInteger();
-        }
-        q.close();
-        unit.commit();
-        if (committed && next > first) {
-            committed(first, next - first);
-        }
+        bindRowValues(q, record);
+        q.execSql();
+        record->ID = q.field(0).asInteger();
     }
+    q.close();
+    unit.commit();
     if (!added.empty()) {
-        DatabaseLockGuard lock(DatabaseLock);
         RefreshStaleIndexStatistics(dmDark->zCon);
     }
 }

@@ -116,15 +116,12 @@ std::int32_t AddFileRecord(TImageFileInfo *info);
 // says so the rows read so far stay in `into`. folder ends with "/".
 void LoadFolderFileRecords(
     std::int32_t catalogId, const QString &folder, TImageFileList &into, const std::function<bool()> &stop = {});
-// Writes a folder's changes: the deletion of the rows `goneIds` and a row for each record of `added` (its ID is
-// set), through one prepared statement. With chunk 0 all in one unit of work; otherwise the rows are committed
-// every `chunk` rows and DatabaseLock is let go in between, and committed(first, count) follows each commit with
-// the range of `added` it wrote. Nothing of a unit is kept when one of its statements fails; `stop` ends early,
-// keeping the units written. After adding rows, recomputes index statistics the catalogue has outgrown
+// Writes a folder's changes in one unit of work through one prepared statement: the deletion of the rows
+// `goneIds` and a row for each record of `added` (its ID is set). Nothing is kept when a statement fails; `stop`
+// ends early, keeping what was written. After adding rows, recomputes index statistics the catalogue has outgrown
 // (RefreshStaleIndexStatistics).
 void StoreFolderChanges(const std::vector<TImageFileInfo *> &added, const std::vector<std::int32_t> &goneIds,
-    const std::function<bool()> &stop = {}, std::size_t chunk = 0,
-    const std::function<void(std::size_t first, std::size_t count)> &committed = {});
+    const std::function<bool()> &stop = {});
 // The record's FILES id: the row of its file name in its folder when there is one, else a new row. For a record
 // that was listed before its row was written.
 std::int32_t EnsureFileRecord(TImageFileInfo *info);

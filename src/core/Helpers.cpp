@@ -124,7 +124,12 @@ TDateTime GetFileModifiedDate(const QString &fileName)
     if (::stat(QFile::encodeName(fileName).constData(), &status) != 0) {
         return 0;
     }
-    const QDateTime modified = QDateTime::fromSecsSinceEpoch(status.st_mtime).toLocalTime();
+    return FileDateOfSeconds(status.st_mtime);
+}
+
+TDateTime FileDateOfSeconds(std::int64_t secondsSinceEpoch)
+{
+    const QDateTime modified = QDateTime::fromSecsSinceEpoch(secondsSinceEpoch).toLocalTime();
     const qint64 days = QDate(1899, 12, 30).daysTo(modified.date());
     const int seconds = modified.time().msecsSinceStartOfDay() / 1000;
     return static_cast<double>(days) + seconds / 86400.0;

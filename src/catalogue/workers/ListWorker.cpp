@@ -71,15 +71,15 @@ TStoredRows ListWorker::TakeStoredRows()
     return rows;
 }
 
-void ListWorker::RowsStored(std::vector<std::pair<QString, std::int32_t>> ids)
+void ListWorker::RowsStored(std::vector<TStoredRow> rows)
 {
     {
         std::lock_guard lock(m_storedLock);
         if (m_stored.Ids.empty()) {
-            m_stored.Ids = std::move(ids);
+            m_stored.Ids = std::move(rows);
         } else {
             m_stored.Ids.insert(
-                m_stored.Ids.end(), std::make_move_iterator(ids.begin()), std::make_move_iterator(ids.end()));
+                m_stored.Ids.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
         }
     }
     if (Target) {

@@ -23,9 +23,19 @@ inline constexpr QEvent::Type kDatabaseRequestEvent = static_cast<QEvent::Type>(
 // Posted to the target when a worker that has reported wrote more catalogue rows (see TakeStoredRows).
 inline constexpr QEvent::Type kRowsStoredEvent = static_cast<QEvent::Type>(QEvent::User + 6);
 
-// Catalogue rows a worker wrote after its report: the path of each record with its new FILES id.
+// A catalogue row a worker wrote after its report: the record's path, its new FILES id and, when the worker read
+// the picture's turn (EXIF orientation) on the way, that turn.
+struct TStoredRow {
+    QString Path;
+    std::int32_t ID = 0;
+    bool Turned = false;
+    double Angle = 0;
+    std::uint8_t VFliped = 0;
+    std::uint8_t HFliped = 0;
+};
+
 struct TStoredRows {
-    std::vector<std::pair<QString, std::int32_t>> Ids;
+    std::vector<TStoredRow> Ids;
     QString ErrorText; // writing failed: the rows not listed have no catalogue row
     bool Done = false; // the worker writes nothing more
 };
@@ -114,7 +124,7 @@ protected:
     // Worker thread: what the user should know of the list.
     void SetNotice(const QString &notice) { m_result->Notice = notice; }
     // Worker thread, after Report: rows were written (committed); the target is told.
-    void RowsStored(std::vector<std::pair<QString, std::int32_t>> ids);
+    void RowsStored(std::vector<TStoredRow> rows);
 
 private:
     void Execute() final;

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -73,12 +74,6 @@ void TThreadFolderOpening::Run()
     if (!walkFolder(catalogId, walk)) {
         return;
     }
-    // The rows are written after the list is shown: the worker keeps copies, the records become the window's.
-    std::vector<std::pair<QString, TImageFileInfo>> added;
-    added.reserve(walk.newEntries.size());
-    for (const int index : walk.newEntries) {
-        added.emplace_back(ResultFiles().Strings(index), *ResultFiles().Objects(index));
-    }
     const std::vector<std::int32_t> goneIds = dropGone();
     if (walk.undecodable > 0) {
         SetNotice(QStringLiteral("%1 entries of this folder are not shown: their names are not valid UTF-8 (\"%2\").")
@@ -87,6 +82,15 @@ void TThreadFolderOpening::Run()
     }
     if (Terminated() || !SortResults() || !FilterResults()) {
         return;
+    }
+    // The rows are written after the list is shown, in its order, so the first screen's land first: the worker
+    // keeps copies, the records become the window's.
+    std::vector<std::pair<QString, TImageFileInfo>> added;
+    added.reserve(walk.newEntries.size());
+    for (const auto &entry : ResultFiles()) {
+        if (!entry.Info->IsFolder && entry.Info->ID == 0) {
+            added.emplace_back(entry.Path, *entry.Info);
+        }
     }
     Report();
     storeRows(added, goneIds);
@@ -183,16 +187,10 @@ bool TThreadFolderOpening::walkFolder(int catalogId, Walk &walk)
         record->RowSpacing = 2.0;
         record->CatalogID = catalogId;
         record->FolderPath = m_folder;
-        record->FileDate = GetFileModifiedDate(path);
+        record->FileDate = FileDateOfSeconds(info.st_mtime);
         record->TypeName = GetUpperExt(name);
         record->Matched = 1;
-        if (AutoRotate) {
-            // A picture whose metadata cannot be read simply has no orientation.
-            vimbrel::imaging::ImageParams params;
-            if (vimbrel::imaging::readParams(path, params) && params.hasExif) {
-                OrientationToTransform(params.orientation, record.get());
-            }
-        }
+        // The EXIF orientation is read when the row is written, after the list is shown.
         walk.newEntries.push_back(ResultFiles().Add(path, record.release()));
     }
     return true;
@@ -219,14 +217,40 @@ void TThreadFolderOpening::storeRows(
     for (auto &entry : added) {
         records.push_back(&entry.second);
     }
-    StoreFolderChanges(
-        records, goneIds, [this] { return Terminated(); }, kRowChunk,
-        [this, &added](std::size_t first, std::size_t count) {
-            std::vector<std::pair<QString, std::int32_t>> ids;
-            ids.reserve(count);
-            for (std::size_t i = first; i < first + count; ++i) {
-                ids.emplace_back(added[i].first, added[i].second.ID);
+    // Unit by unit: the turns of a unit's pictures are read, then its rows written and handed over.
+    std::size_t first = 0;
+    do {
+        const std::size_t end = std::min(added.size(), first + kRowChunk);
+        std::vector<vimbrel::workers::TStoredRow> rows;
+        rows.reserve(end - first);
+        for (std::size_t i = first; i < end && !Terminated(); ++i) {
+            TImageFileInfo &record = added[i].second;
+            vimbrel::workers::TStoredRow row { added[i].first };
+            if (AutoRotate) {
+                // A picture whose metadata cannot be read simply has no orientation.
+                vimbrel::imaging::ImageParams params;
+                if (vimbrel::imaging::readParams(added[i].first, params) && params.hasExif) {
+                    OrientationToTransform(params.orientation, &record);
+                    row.Turned = true;
+                }
             }
-            RowsStored(std::move(ids));
-        });
+            rows.push_back(row);
+        }
+        const std::vector<TImageFileInfo *> unit(
+            records.begin() + std::ptrdiff_t(first), records.begin() + std::ptrdiff_t(end));
+        StoreFolderChanges(unit, first == 0 ? goneIds : std::vector<std::int32_t>(), [this] { return Terminated(); });
+        rows.resize(std::min(rows.size(),
+            std::size_t(std::count_if(unit.begin(), unit.end(), [](const TImageFileInfo *r) { return r->ID != 0; }))));
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const TImageFileInfo &record = *unit[i];
+            rows[i].ID = record.ID;
+            rows[i].Angle = record.Angle;
+            rows[i].VFliped = record.VFliped;
+            rows[i].HFliped = record.HFliped;
+        }
+        if (!rows.empty()) {
+            RowsStored(std::move(rows));
+        }
+        first = end;
+    } while (first < added.size() && !Terminated());
 }

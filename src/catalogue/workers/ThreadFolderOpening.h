@@ -11,12 +11,14 @@
 
 // Reads one disk folder on its own thread and brings the folder's catalogue rows in step with the disk: loads
 // the rows, lists pictures, subfolders and "..", sorts, filters a copy and posts its result to the target with
-// kFolderOpenedEvent; then deletes the rows of files that are gone and inserts rows for new picture files, whose
-// ids reach the target through TakeStoredRows. A folder that cannot be listed keeps its rows and is reported as an
+// kFolderOpenedEvent; then deletes the rows of files that are gone and inserts rows for new picture files (with
+// AutoRotate, each taking its picture's EXIF orientation, read then), whose ids and turns reach the target through
+// TakeStoredRows. A folder that cannot be listed keeps its rows and is reported as an
 // error.
 class TThreadFolderOpening : public vimbrel::workers::ListWorker {
 public:
-    // New rows are committed this many at a time, so the catalogue lock is let go in between.
+    // New rows are written this many to a unit of work, so the catalogue lock is let go in between and the ids
+    // arrive as they land.
     static constexpr std::size_t kRowChunk = 500;
 
     TThreadFolderOpening();

@@ -33,6 +33,11 @@ TBrowsing::TBrowsing(const TBrowsingWidgets &widgets, vimbrel::mainwindow::MainS
     if (widgets.TimeLineTree) {
         m_timeline->AttachTree(widgets.TimeLineTree);
     }
+    connect(m_state, &TBrowsingState::RecordsTurned, m_views, [this](const QStringList &paths) {
+        for (const QString &path : paths) {
+            m_views->RefreshRecord(m_state->ShownFiles().IndexOf(path));
+        }
+    });
     connect(m_state, &TBrowsingState::LoadingQueued, m_thumbnails, &vimbrel::workers::Thumbnails::Wake);
     connect(m_thumbnails, &vimbrel::workers::Thumbnails::ThumbnailLoaded, m_views, [this](const QString &name) {
         if (const TBmpCashHandle entry = m_thumbnails->Cash().FindFile(name)) {

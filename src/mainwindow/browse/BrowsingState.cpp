@@ -154,16 +154,29 @@ void TBrowsingState::SettleRows()
 void TBrowsingState::takeStoredRows()
 {
     vimbrel::workers::TStoredRows rows = m_writer->TakeStoredRows();
-    for (const auto &[path, id] : rows.Ids) {
-        const int index = m_sourceFiles.IndexOf(path);
+    QStringList turned;
+    for (const vimbrel::workers::TStoredRow &row : rows.Ids) {
+        const int index = m_sourceFiles.IndexOf(row.Path);
         TImageFileInfo *record = index >= 0 ? m_sourceFiles.Objects(index) : nullptr;
-        if (record && record->ID == 0) {
-            record->ID = id;
+        if (!record || record->ID != 0) {
+            continue;
+        }
+        record->ID = row.ID;
+        // The picture's own turn, unless the user turned it first (the user's turn is written back over it).
+        const bool untouched = record->Angle == 0 && !record->VFliped && !record->HFliped;
+        if (row.Turned && untouched && (row.Angle != 0 || row.VFliped || row.HFliped)) {
+            record->Angle = row.Angle;
+            record->VFliped = row.VFliped;
+            record->HFliped = row.HFliped;
+            turned.append(row.Path);
         }
     }
     const bool ended = rows.Done || m_writer->Terminated();
     if (ended) {
         m_writer.reset();
+    }
+    if (!turned.isEmpty()) {
+        emit RecordsTurned(turned);
     }
     if (!rows.ErrorText.isEmpty()) {
         emit ErrorOccurred(rows.ErrorText);

@@ -117,6 +117,8 @@ signals:
     void ErrorOccurred(const QString &message);
     // The worker of the list shown has written all its rows; every record of the list has its id.
     void RowsStored();
+    // Records of the list took the turn their pictures ask for (EXIF orientation), read after the list arrived.
+    void RecordsTurned(const QStringList &paths);
 
 protected:
     bool event(QEvent *event) override;

@@ -61,10 +61,10 @@ protected:
         QCoreApplication::sendPostedEvents(&receiver, kFolderOpenedEvent);
         // The rows are written after the report: their ids and a failure come afterwards, as the state takes them.
         const vimbrel::workers::TStoredRows stored = reader.TakeStoredRows();
-        for (const auto &[key, id] : stored.Ids) {
-            const int index = receiver.source.IndexOf(key);
-            ASSERT_GE(index, 0) << key.toStdString();
-            receiver.source.Objects(index)->ID = id;
+        for (const vimbrel::workers::TStoredRow &row : stored.Ids) {
+            const int index = receiver.source.IndexOf(row.Path);
+            ASSERT_GE(index, 0) << row.Path.toStdString();
+            receiver.source.Objects(index)->ID = row.ID;
         }
         if (!stored.ErrorText.isEmpty()) {
             receiver.errors.push_back(stored.ErrorText);

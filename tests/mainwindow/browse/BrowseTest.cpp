@@ -510,11 +510,14 @@ TEST_F(Browse, SaveChangedRecordsWritesTheOthersWhenOneFailsAndReportsOnce)
 
 TEST_F(Browse, RatingAndDragMadeBeforeTheNewRowsLandAreWrittenOnce)
 {
+    settings.AutoRotateByEXIFInfo = true;
     // Left once the rows have landed, and at once, which cuts their writing short wherever it stands.
     for (const bool leaveAtOnce : { false, true }) {
         SCOPED_TRACE(leaveAtOnce ? "left at once" : "left after the rows landed");
         const QString path
             = makeFolder(QStringLiteral("early%1").arg(int(leaveAtOnce)), { "a.jpg", "b.jpg", "c.jpg", "d.jpg" });
+        // c's picture asks to be turned, which is read after the list is shown.
+        ASSERT_TRUE(vimbrel::test::writeJpeg(path + "c.jpg", vimbrel::test::jpegSpec(64, 48, 6)));
         QSignalSpy stored(state, &TBrowsingState::RowsStored);
         bool acted = false;
         // The list is the window's before any id has reached it: the user acts on records without one.
@@ -536,6 +539,7 @@ TEST_F(Browse, RatingAndDragMadeBeforeTheNewRowsLandAreWrittenOnce)
             for (const auto &entry : source()) {
                 EXPECT_TRUE(entry.Info->IsFolder || entry.Info->ID != 0) << entry.Path.toStdString();
             }
+            EXPECT_EQ(source().Objects(source().IndexOf(path + "c.jpg"))->Angle, 90);
         }
         open(makeFolder(QStringLiteral("away%1").arg(int(leaveAtOnce)), {}));
         EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
@@ -550,6 +554,10 @@ TEST_F(Browse, RatingAndDragMadeBeforeTheNewRowsLandAreWrittenOnce)
         EXPECT_EQ(order, (QStringList { "a.jpg", "b.jpg", "c.jpg", "d.jpg" })) << "one row per file";
         const auto row = [&](const char *name) { return rows.Objects(rows.IndexOf(path + name)); };
         EXPECT_EQ(row("b.jpg")->Rating, 4);
+        if (!leaveAtOnce) {
+            // Written back with the turn its row was made with.
+            EXPECT_EQ(row("c.jpg")->Angle, 90);
+        }
         EXPECT_EQ(row("d.jpg")->FolderIndex, 0);
         EXPECT_EQ(row("a.jpg")->FolderIndex, 1);
     }
