@@ -6,6 +6,7 @@
 // row present. Then our row writing alone against Firebird's own insert loop in isql-fb on the same template.
 #include "catalogue/BaseFunc.h"
 #include "catalogue/BaseUnit.h"
+#include "catalogue/IndexStatistics.h"
 #include "catalogue/workers/SortObject.h"
 #include "catalogue/workers/ThreadFolderOpening.h"
 #include "core/FileTypes.h"
@@ -106,8 +107,10 @@ double ourInsertSeconds(int rows)
     timer.start();
     for (size_t first = 0; first < pointers.size(); first += TThreadFolderOpening::kRowChunk) {
         const size_t end = std::min(pointers.size(), first + TThreadFolderOpening::kRowChunk);
-        StoreFolderChanges({ pointers.begin() + std::ptrdiff_t(first), pointers.begin() + std::ptrdiff_t(end) }, {});
+        StoreFolderChanges(
+            { pointers.begin() + std::ptrdiff_t(first), pointers.begin() + std::ptrdiff_t(end) }, {}, {}, false);
     }
+    RefreshStaleIndexStatistics(dmDark->zCon);
     return timer.nsecsElapsed() / 1e9;
 }
 

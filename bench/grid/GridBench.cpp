@@ -46,11 +46,28 @@ using vimbrel::imaging::ThumbnailGrid;
 
 namespace {
 
+// The most resident memory since the start or the last resetPeak (VmHWM).
 long peakKilobytes()
 {
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    return 0;
+}
+
+// Starts the peak over from the memory held now, so making the pictures does not count.
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+    }
 }
 
 long currentKilobytes()
@@ -253,6 +270,7 @@ int main(int argc, char **argv)
     vimbrel::mainwindow::CopyCatalogueTemplate(QStringLiteral(VIMBREL_TEMPLATE), catalogueFile);
     const QString folder = work.path() + QStringLiteral("/pictures/");
     makeFolder(folder, count, distinct, width, height, kind);
+    resetPeak();
     std::printf("memory before opening: now %ld MB, peak %ld MB\n", currentKilobytes() / 1024, peakKilobytes() / 1024);
     {
         TdmDark module(catalogueFile);

@@ -614,7 +614,7 @@ void LoadFolderFileRecords(
 }
 
 void StoreFolderChanges(const std::vector<TImageFileInfo *> &added, const std::vector<std::int32_t> &goneIds,
-    const std::function<bool()> &stop)
+    const std::function<bool()> &stop, bool refreshStatistics)
 {
     if (added.empty() && goneIds.empty()) {
         return;
@@ -645,7 +645,7 @@ void StoreFolderChanges(const std::vector<TImageFileInfo *> &added, const std::v
     }
     q.close();
     unit.commit();
-    if (!added.empty()) {
+    if (!added.empty() && refreshStatistics) {
         RefreshStaleIndexStatistics(dmDark->zCon);
     }
 }

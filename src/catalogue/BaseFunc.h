@@ -119,9 +119,9 @@ void LoadFolderFileRecords(
 // Writes a folder's changes in one unit of work through one prepared statement: the deletion of the rows
 // `goneIds` and a row for each record of `added` (its ID is set). Nothing is kept when a statement fails; `stop`
 // ends early, keeping what was written. After adding rows, recomputes index statistics the catalogue has outgrown
-// (RefreshStaleIndexStatistics).
+// (RefreshStaleIndexStatistics), unless the caller does so once after several calls.
 void StoreFolderChanges(const std::vector<TImageFileInfo *> &added, const std::vector<std::int32_t> &goneIds,
-    const std::function<bool()> &stop = {});
+    const std::function<bool()> &stop = {}, bool refreshStatistics = true);
 // The record's FILES id: the row of its file name in its folder when there is one, else a new row. For a record
 // that was listed before its row was written.
 std::int32_t EnsureFileRecord(TImageFileInfo *info);

@@ -1,6 +1,9 @@
 #include "catalogue/workers/ThreadFolderOpening.h"
 
 #include "catalogue/BaseFunc.h"
+#include "catalogue/BaseUnit.h"
+#include "catalogue/IndexStatistics.h"
+#include "platform/db/DatabaseLock.h"
 #include "catalogue/ImageFileInfo.h"
 #include "core/FileTypes.h"
 #include "core/Helpers.h"
@@ -238,7 +241,9 @@ void TThreadFolderOpening::storeRows(
         }
         const std::vector<TImageFileInfo *> unit(
             records.begin() + std::ptrdiff_t(first), records.begin() + std::ptrdiff_t(end));
-        StoreFolderChanges(unit, first == 0 ? goneIds : std::vector<std::int32_t>(), [this] { return Terminated(); });
+        // Index statistics are looked at once, after the last unit: each look costs several statements.
+        StoreFolderChanges(
+            unit, first == 0 ? goneIds : std::vector<std::int32_t>(), [this] { return Terminated(); }, false);
         rows.resize(std::min(rows.size(),
             std::size_t(std::count_if(unit.begin(), unit.end(), [](const TImageFileInfo *r) { return r->ID != 0; }))));
         for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -253,4 +258,8 @@ void TThreadFolderOpening::storeRows(
         }
         first = end;
     } while (first < added.size() && !Terminated());
+    if (!added.empty()) {
+        vimbrel::db::DatabaseLockGuard lock(DatabaseLock);
+        RefreshStaleIndexStatistics(dmDark->zCon);
+    }
 }
