@@ -14,7 +14,7 @@ class DecodeBudget {
 public:
     // Decodes asking for less than this pass without counting.
     static constexpr std::int64_t kSmallDecode = 8 * 1024 * 1024;
-    static constexpr std::int64_t kDefaultLimit = 160 * 1024 * 1024;
+    static constexpr std::int64_t kDefaultLimit = 96 * 1024 * 1024;
 
     static DecodeBudget &instance();
 

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 
 #include <atomic>
+#include <malloc.h>
 #include <cstring>
 #include <vector>
 
@@ -68,7 +69,9 @@ bool startsWith(const QByteArray &head, const char *magic, int length)
 // A whole file read into memory. Not mapped: a file cut short by another process while mapped would kill the
 // reader with SIGBUS. Files up to kReusedBufferSize go into a buffer each thread keeps, since fresh big
 // buffers page-fault slowly; one FileBytes at a time per thread.
-constexpr qint64 kReusedBufferSize = 64 * 1024 * 1024;
+constexpr qint64 kReusedBufferSize = 16 * 1024 * 1024;
+
+thread_local std::vector<std::uint8_t> t_reused;
 
 class FileBytes {
 public:
@@ -85,8 +88,7 @@ public:
         }
         const qint64 size = limit > 0 ? std::min(limit, fileSize) : fileSize;
         m_complete = size == fileSize;
-        thread_local std::vector<std::uint8_t> reused;
-        std::vector<std::uint8_t> &buffer = size <= kReusedBufferSize ? reused : m_own;
+        std::vector<std::uint8_t> &buffer = size <= kReusedBufferSize ? t_reused : m_own;
         buffer.resize(size_t(size));
         qint64 done = 0;
         while (done < size) {
@@ -618,6 +620,16 @@ void setPictureSize(QImage &thumbnail, const QSize &size)
     if (size.isValid()) {
         thumbnail.setText(kPictureSizeKey, QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
     }
+}
+
+void releaseThreadBuffers()
+{
+    if (t_reused.capacity() == 0) {
+        return;
+    }
+    std::vector<std::uint8_t>().swap(t_reused);
+    // The C library would keep what was freed in this thread's arena.
+    malloc_trim(0);
 }
 
 } // namespace vimbrel::imaging

@@ -103,4 +103,8 @@ QImage fitThumbnail(QImage image, const QSize &box, const QSize &fullSize);
 QSize pictureSizeOf(const QImage &thumbnail);
 void setPictureSize(QImage &thumbnail, const QSize &size);
 
+// Frees the calling thread's file-reading buffer, which is kept between reads (fresh big buffers page-fault
+// slowly), and gives the freed memory back to the system: for threads that go idle.
+void releaseThreadBuffers();
+
 } // namespace vimbrel::imaging

@@ -35,7 +35,7 @@ public:
     std::int64_t bytes() const;
     int count() const;
 
-    static constexpr std::int64_t kDefaultBudget = 64 * 1024 * 1024;
+    static constexpr std::int64_t kDefaultBudget = 32 * 1024 * 1024;
 
 private:
     struct Slot {

@@ -140,6 +140,12 @@ void ThumbnailLoadQueue::startThreads()
         m_shared->pool.emplace_back([shared, receiver] {
             std::unique_lock hold(shared->mutex);
             for (;;) {
+                if (shared->queue.empty() && !shared->stopping) {
+                    // Nothing to do for now: what this thread kept for reading files goes back to the system.
+                    hold.unlock();
+                    releaseThreadBuffers();
+                    hold.lock();
+                }
                 shared->work.wait(hold,
                     [&] { return shared->stopping || (!shared->queue.empty() && shared->decoding < shared->threads); });
                 if (shared->stopping) {
