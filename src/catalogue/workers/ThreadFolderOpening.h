@@ -19,7 +19,7 @@ class TThreadFolderOpening : public vimbrel::workers::ListWorker {
 public:
     // New rows are written this many to a unit of work, so the catalogue lock is let go in between and the ids
     // arrive as they land.
-    static constexpr std::size_t kRowChunk = 500;
+    static constexpr std::size_t kRowChunk = 1000;
 
     TThreadFolderOpening();
     ~TThreadFolderOpening() override;
