@@ -1,7 +1,9 @@
 // Opening a big folder in the thumbnail grid, as the main window does it: a real catalogue made from the built
 // template, the folder reader, the grid filled from its report, thumbnails decoded on the pool. Run under X:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build/<preset>/bench/vimbrel_bench_grid [files] [distinct] [w] [h] [threads]
-// Defaults: 10000 files made from 40 distinct 3000 x 2000 JPEG pictures (hard links, so the disk holds 40).
+//       [jpeg|progressive|png]
+// Defaults: 10000 files made from 40 distinct 3000 x 2000 baseline JPEG pictures (hard links, so the disk holds 40).
+// The folder is visited twice, then once more after a restart (a new connection and window).
 // Each visit prints: time until the reader's list arrives and the grid is filled, until the first screen of
 // thumbnails is painted with at least one picture, until every thumbnail on screen is painted; then a fling
 // through the whole list one page per 16 ms tick: the slowest step (scroll + paint), how many painted cells were
@@ -17,6 +19,7 @@
 #include "mainwindow/browse/FolderSource.h"
 #include "mainwindow/browse/SaveChangedRecords.h"
 #include "platform/db/Connection.h"
+#include "platform/imaging/Imaging.h"
 #include "platform/imaging/views/ThumbnailGrid.h"
 #include "support/PictureBuilder.h"
 
@@ -43,11 +46,28 @@ using vimbrel::imaging::ThumbnailGrid;
 
 namespace {
 
+// The most resident memory since the start or the last resetPeak (VmHWM).
 long peakKilobytes()
 {
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    return 0;
+}
+
+// Starts the peak over from the memory held now, so making the pictures does not count.
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+    }
 }
 
 long currentKilobytes()
@@ -60,25 +80,34 @@ long currentKilobytes()
     return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
-void makeFolder(const QString &folder, int count, int distinct, int width, int height)
+void makeFolder(const QString &folder, int count, int distinct, int width, int height, const QString &kind)
 {
     QDir().mkpath(folder);
     QStringList sources;
+    const QString extension = kind == QLatin1String("png") ? QStringLiteral("png") : QStringLiteral("jpg");
+    const auto name
+        = [&](int i) { return folder + QStringLiteral("IMG_%1.%2").arg(i, 5, 10, QLatin1Char('0')).arg(extension); };
     for (int i = 0; i < distinct; ++i) {
-        vimbrel::test::JpegSpec spec = vimbrel::test::jpegSpec(width, height);
-        spec.quality = 85;
-        spec.image = benchgrid::scenery(width, height, i);
-        const QString path = folder + QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
-        vimbrel::test::writeJpeg(path, spec);
+        const QString path = name(i);
+        if (kind == QLatin1String("png")) {
+            vimbrel::imaging::save(path, benchgrid::scenery(width, height, i));
+        } else {
+            vimbrel::test::JpegSpec spec = vimbrel::test::jpegSpec(width, height);
+            spec.quality = 85;
+            spec.progressive = kind == QLatin1String("progressive");
+            spec.image = benchgrid::scenery(width, height, i);
+            vimbrel::test::writeJpeg(path, spec);
+        }
         sources.append(path);
     }
     for (int i = distinct; i < count; ++i) {
-        const QString path = folder + QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+        const QString path = name(i);
         if (::link(QFile::encodeName(sources[i % distinct]).constData(), QFile::encodeName(path).constData()) != 0) {
             QFile::copy(sources[i % distinct], path);
         }
     }
-    std::printf("made %s: %d files from %d pictures of %d x %d\n", qPrintable(folder), count, distinct, width, height);
+    std::printf("made %s: %d %s files from %d pictures of %d x %d\n", qPrintable(folder), count, qPrintable(kind),
+        distinct, width, height);
 }
 
 // Times paints of the grid's viewport.
@@ -230,6 +259,9 @@ int main(int argc, char **argv)
     const int width = argc > 3 ? std::atoi(argv[3]) : 3000;
     const int height = argc > 4 ? std::atoi(argv[4]) : 2000;
     const int threads = argc > 5 ? std::atoi(argv[5]) : 0; // decoding threads; 0 keeps the grid's choice
+
+    // jpeg (baseline), progressive or png
+    const QString kind = argc > 6 ? QString::fromLatin1(argv[6]) : QStringLiteral("jpeg");
     vimbrel::db::Connection::ensureLockFolder();
     BuildFileTypes();
 
@@ -237,7 +269,8 @@ int main(int argc, char **argv)
     const QString catalogueFile = work.path() + QStringLiteral("/Base.fdb");
     vimbrel::mainwindow::CopyCatalogueTemplate(QStringLiteral(VIMBREL_TEMPLATE), catalogueFile);
     const QString folder = work.path() + QStringLiteral("/pictures/");
-    makeFolder(folder, count, distinct, width, height);
+    makeFolder(folder, count, distinct, width, height, kind);
+    resetPeak();
     std::printf("memory before opening: now %ld MB, peak %ld MB\n", currentKilobytes() / 1024, peakKilobytes() / 1024);
     {
         TdmDark module(catalogueFile);
@@ -249,5 +282,16 @@ int main(int argc, char **argv)
         window.state->SetCurrentFolder({});
         visit("second visit", window, folder);
     }
+    {
+        // A restart: a new catalogue connection and window, nothing kept in memory but what the catalogue stored.
+        ClearCatalogueState();
+        TdmDark module(catalogueFile);
+        benchgrid::Window window(QSize(1400, 900));
+        if (threads > 0) {
+            window.views->Grid()->setLoaderThreads(threads);
+        }
+        visit("after a restart", window, folder);
+    }
+    std::printf("memory at the end: now %ld MB, peak %ld MB\n", currentKilobytes() / 1024, peakKilobytes() / 1024);
     return 0;
 }

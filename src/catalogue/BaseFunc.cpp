@@ -30,6 +30,11 @@ vimbrel::db::Query &mainQuery()
 }
 
 // The values of a FILES row that insert and update both write.
+const QString kInsertFileSql = QStringLiteral(
+    "INSERT INTO FILES(CAPTION, FILENAME, TYPENAME, CATEGORYID, CATALOGID, RATING, ANGLE, VFLIPED, HFLIPED, "
+    "WIDTH, HEIGHT, FILEDATE, FILESIZE, ISTHUMB)VALUES(:Caption, :FileName, :TypeName, :CategoryID, :CatalogID, "
+    ":Rating, :Angle, :VFliped, :HFliped, :Width, :Height, :FileDate, :FileSize, 0) RETURNING ID");
+
 void bindRowValues(vimbrel::db::Query &q, const TImageFileInfo *info)
 {
     q.setString(QStringLiteral("Caption"), info->Caption);
@@ -563,10 +568,7 @@ std::int32_t AddFileRecord(TImageFileInfo *info)
     DatabaseLockGuard lock(DatabaseLock);
     auto &q = mainQuery();
     q.close();
-    q.setSql(QStringLiteral(
-        "INSERT INTO FILES(CAPTION, FILENAME, TYPENAME, CATEGORYID, CATALOGID, RATING, ANGLE, VFLIPED, HFLIPED, "
-        "WIDTH, HEIGHT, FILEDATE, FILESIZE, ISTHUMB)VALUES(:Caption, :FileName, :TypeName, :CategoryID, :CatalogID, "
-        ":Rating, :Angle, :VFliped, :HFliped, :Width, :Height, :FileDate, :FileSize, 0) RETURNING ID"));
+    q.setSql(kInsertFileSql);
     bindRowValues(q, info);
     q.execSql();
     const std::int32_t id = q.field(0).asInteger();
@@ -622,7 +624,7 @@ void LoadFolderFileRecords(
 }
 
 void StoreFolderChanges(const std::vector<TImageFileInfo *> &added, const std::vector<std::int32_t> &goneIds,
-    const std::function<bool()> &stop)
+    const std::function<bool()> &stop, bool refreshStatistics)
 {
     if (added.empty() && goneIds.empty()) {
         return;
@@ -631,12 +633,6 @@ void StoreFolderChanges(const std::vector<TImageFileInfo *> &added, const std::v
     DatabaseLockGuard lock(DatabaseLock);
     // One unit of work for the whole folder: a commit per row would cost more than the rows themselves.
     vimbrel::db::Transaction unit(dmDark->zCon);
-    for (TImageFileInfo *record : added) {
-        if (stopped()) {
-            break;
-        }
-        record->ID = AddFileRecord(record);
-    }
     auto &q = mainQuery();
     q.close();
     q.setSql(QStringLiteral("DELETE FROM FILES WHERE ID = :ID;"));
@@ -647,10 +643,35 @@ void StoreFolderChanges(const std::vector<TImageFileInfo *> &added, const std::v
         q.setInteger(QStringLiteral("ID"), id);
         q.execSql();
     }
+    q.close();
+    q.setSql(kInsertFileSql);
+    for (TImageFileInfo *record : added) {
+        if (stopped()) {
+            break;
+        }
+        bindRowValues(q, record);
+        q.execSql();
+        record->ID = q.field(0).asInteger();
+    }
+    q.close();
     unit.commit();
-    if (!added.empty()) {
+    if (!added.empty() && refreshStatistics) {
         RefreshStaleIndexStatistics(dmDark->zCon);
     }
+}
+
+std::int32_t EnsureFileRecord(TImageFileInfo *info)
+{
+    DatabaseLockGuard lock(DatabaseLock);
+    auto &q = mainQuery();
+    q.close();
+    q.setSql(QStringLiteral("SELECT ID FROM FILES WHERE FILENAME = :FileName AND CATALOGID = :CatalogID;"));
+    q.setString(QStringLiteral("FileName"), info->FileName);
+    q.setInteger(QStringLiteral("CatalogID"), info->CatalogID);
+    q.open();
+    const std::int32_t found = q.eof() ? 0 : q.field(0).asInteger();
+    q.close();
+    return found != 0 ? found : AddFileRecord(info);
 }
 
 void ReadFileRow(const vimbrel::db::Query &q, TImageFileInfo *info)

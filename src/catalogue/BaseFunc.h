@@ -122,11 +122,15 @@ std::int32_t AddFileRecord(TImageFileInfo *info);
 // says so the rows read so far stay in `into`. folder ends with "/".
 void LoadFolderFileRecords(
     std::int32_t catalogId, const QString &folder, TImageFileList &into, const std::function<bool()> &stop = {});
-// Writes a folder's changes in one unit of work: a row for each record of `added` (its ID is set) and the deletion
-// of the rows `goneIds`. Nothing is kept when a statement fails; `stop` ends early, keeping what was written.
-// After adding rows, recomputes index statistics the catalogue has outgrown (RefreshStaleIndexStatistics).
+// Writes a folder's changes in one unit of work through one prepared statement: the deletion of the rows
+// `goneIds` and a row for each record of `added` (its ID is set). Nothing is kept when a statement fails; `stop`
+// ends early, keeping what was written. After adding rows, recomputes index statistics the catalogue has outgrown
+// (RefreshStaleIndexStatistics), unless the caller does so once after several calls.
 void StoreFolderChanges(const std::vector<TImageFileInfo *> &added, const std::vector<std::int32_t> &goneIds,
-    const std::function<bool()> &stop = {});
+    const std::function<bool()> &stop = {}, bool refreshStatistics = true);
+// The record's FILES id: the row of its file name in its folder when there is one, else a new row. For a record
+// that was listed before its row was written.
+std::int32_t EnsureFileRecord(TImageFileInfo *info);
 // Reads the current row of a "SELECT * FROM FILES" result into the record, by column position (ISTHUMB and THUMB
 // skipped; NULL or missing FOLDERINDEX/ALBUMINDEX give -1). Leaves RowSpacing and the tags alone.
 void ReadFileRow(const vimbrel::db::Query &query, TImageFileInfo *info);

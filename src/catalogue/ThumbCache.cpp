@@ -53,17 +53,16 @@ QImage stretch(const QImage &source, const QSize &size)
     return out;
 }
 
-// File dates are compared to the whole second they were stored with.
-bool sameSecond(TDateTime a, TDateTime b)
+} // namespace
+
+bool SameFileSecond(TDateTime a, TDateTime b)
 {
     return std::llround(a * 86400.0) == std::llround(b * 86400.0);
 }
 
-// The picture through the imaging layer's thumbnail path, big enough on both axes that the shrink to its texture
-// size never has to enlarge what the whole picture would have filled. fullSize: the whole picture's size.
-QImage loadThumbnailSource(const QString &fileName, QSize &fullSize)
+QImage LoadThumbnailSource(const QString &fileName, int minEdge, QSize &fullSize)
 {
-    const int limit = std::max(1, TextureEdgeLimit.load());
+    const int limit = std::max({ 1, TextureEdgeLimit.load(), minEdge });
     QImage picture = vimbrel::imaging::loadThumbnail(fileName, limit, &fullSize);
     if (picture.isNull() || !fullSize.isValid()) {
         return picture;
@@ -80,7 +79,34 @@ QImage loadThumbnailSource(const QString &fileName, QSize &fullSize)
     return vimbrel::imaging::loadThumbnail(fileName, int(std::ceil(longEdge * scale)), &fullSize);
 }
 
-} // namespace
+bool MakeStoredThumb(const QImage &picture, QImage &texture, QByteArray &jpeg, QString *error)
+{
+    texture = MakeThumbnail(picture);
+    SwapRedBlue(texture);
+    vimbrel::imaging::SaveOptions options;
+    options.jpegQuality = kThumbJpegQuality;
+    return vimbrel::imaging::encode(texture, vimbrel::imaging::Format::Jpeg, jpeg, options, error);
+}
+
+QImage PictureFromStoredThumb(const QByteArray &jpeg, const QSize &pictureSize, const QSize &box)
+{
+    if (pictureSize.isEmpty()) {
+        return {};
+    }
+    const QImage texture = vimbrel::imaging::load(jpeg, QStringLiteral("thumb.jpg"));
+    if (texture.isNull()) {
+        return {};
+    }
+    const QSize fitted = pictureSize.boundedTo(pictureSize.scaled(box, Qt::KeepAspectRatio));
+    // The texture's edges are powers of two at least the picture's proportional edges, unless capped lower.
+    const QSize proportional = pictureSize.scaled(texture.size(), Qt::KeepAspectRatioByExpanding);
+    const QSize available(
+        std::min(texture.width(), proportional.width()), std::min(texture.height(), proportional.height()));
+    if (available.width() < fitted.width() || available.height() < fitted.height()) {
+        return {};
+    }
+    return texture.rgbSwapped().scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
 
 void TBmpCash::Assign(const TBmpCash &other)
 {
@@ -312,7 +338,7 @@ void TCash::loadEntry(const QString &fileName)
     }
 
     const TStoredThumb stored = LoadStoredThumb(name, catalogId);
-    if (stored.Found && stored.IsThumb && sameSecond(stored.FileDate, fileDate)) {
+    if (stored.Found && stored.IsThumb && SameFileSecond(stored.FileDate, fileDate)) {
         const QImage decoded = vimbrel::imaging::load(stored.Thumb, QStringLiteral("thumb.jpg"));
         // A damaged stored thumbnail is made anew from the picture below.
         if (!decoded.isNull()) {
@@ -331,19 +357,16 @@ void TCash::loadEntry(const QString &fileName)
     }
     auto entry = std::make_shared<TBmpCash>(this);
     QSize fullSize;
-    const QImage picture = loadThumbnailSource(fileName, fullSize);
+    const QImage picture = LoadThumbnailSource(fileName, 0, fullSize);
     if (!picture.isNull() && picture.width() > 0 && picture.height() > 0) {
         entry->Width = fullSize.isValid() ? fullSize.width() : picture.width();
         entry->Height = fullSize.isValid() ? fullSize.height() : picture.height();
-        entry->Bitmap = MakeThumbnail(picture);
-        SwapRedBlue(entry->Bitmap);
         QByteArray jpeg;
         QString error;
-        vimbrel::imaging::SaveOptions options;
-        options.jpegQuality = kThumbJpegQuality;
-        if (!vimbrel::imaging::encode(entry->Bitmap, vimbrel::imaging::Format::Jpeg, jpeg, options, &error)) {
+        if (!MakeStoredThumb(picture, entry->Bitmap, jpeg, &error)) {
             throw std::runtime_error(error.toStdString());
         }
+        std::lock_guard pending(m_pendingLock);
         m_pending.push_back({ fileName, name, catalogId, jpeg, fileDate, entry->Width, entry->Height });
     }
     append(fileName, std::move(entry));
@@ -358,15 +381,26 @@ void TCash::ForgetFolders()
 
 int TCash::PendingThumbs() const
 {
-    ListGuard work(m_cacheLock);
+    std::lock_guard lock(m_pendingLock);
     return int(m_pending.size());
+}
+
+void TCash::QueueStoredThumb(const QString &fullName, std::int32_t catalogId, const QByteArray &jpeg,
+    TDateTime fileDate, std::int32_t width, std::int32_t height)
+{
+    const QString name = fullName.mid(fullName.lastIndexOf(QLatin1Char('/')) + 1);
+    std::lock_guard lock(m_pendingLock);
+    m_pending.push_back({ fullName, name, catalogId, jpeg, fileDate, width, height });
 }
 
 QStringList TCash::StoreThumbs()
 {
     ListGuard work(m_cacheLock);
     std::vector<PendingThumb> pending;
-    pending.swap(m_pending);
+    {
+        std::lock_guard lock(m_pendingLock);
+        pending.swap(m_pending);
+    }
     if (pending.empty() || !dmDark) {
         return {};
     }

@@ -120,6 +120,10 @@ public:
     void SetBitmapToCash(const QString &fileName);
     // Thumbnails made and not yet written.
     int PendingThumbs() const;
+    // Keeps a stored thumbnail made elsewhere (the grid's) to be written with the others by StoreThumbs. Any
+    // thread; takes no lock but the pending list's own.
+    void QueueStoredThumb(const QString &fullName, std::int32_t catalogId, const QByteArray &jpeg, TDateTime fileDate,
+        std::int32_t width, std::int32_t height);
     // Writes the thumbnails made since the last call in one unit of work; when that fails, each on its own, so
     // one refused row costs only its own. Returns a "TCash.SetBitmapToCash(<name>): <reason>" message for each
     // that could not be written (it is made again next time). Takes CacheLock, then DatabaseLock.
@@ -156,17 +160,35 @@ private:
     mutable QHash<QString, int> m_index;
     mutable bool m_indexValid = true;
     int m_capacity = kCashSizeDefault;
-    // Guarded by m_cacheLock.
+    // Guarded by m_pendingLock, taken alone.
+    mutable std::mutex m_pendingLock;
     std::vector<PendingThumb> m_pending;
     // The last folder's CATALOGS id: a queue is mostly one folder. Guarded by m_cacheLock.
     QString m_lastFolder;
     std::int32_t m_lastFolderId = 0;
 };
 
+// File dates are compared to the whole second they were stored with.
+bool SameFileSecond(TDateTime a, TDateTime b);
+
 // The texture size of a thumbnail of a picture of the given size under TextureEdgeLimit: the long edge is the
 // next power of two of the picture's (at most the limit, at least 4), the short edge that of the proportional
 // short edge (at least 4).
 QSize ThumbnailTextureSize(const QSize &source);
+
+// The picture through the imaging layer's thumbnail path, big enough on both axes that the shrink to its texture
+// size never has to enlarge what the whole picture would have filled, and at least minEdge on its long side where
+// the picture has it. fullSize: the whole picture's size.
+QImage LoadThumbnailSource(const QString &fileName, int minEdge, QSize &fullSize);
+
+// The stored form of a thumbnail: its texture made from a picture loaded by LoadThumbnailSource (MakeThumbnail,
+// red and blue swapped) and that texture as JPEG. False with the encoder's message when it cannot be encoded.
+bool MakeStoredThumb(const QImage &picture, QImage &texture, QByteArray &jpeg, QString *error);
+
+// A picture from a stored thumbnail: the JPEG's texture with red and blue put back and its proportions restored to
+// the whole picture's size, fitted into box. Null when the JPEG cannot be read, or when the texture is smaller
+// than the fitted picture would be (a lower "ThumbQuality" made it): it would look blurred.
+QImage PictureFromStoredThumb(const QByteArray &jpeg, const QSize &pictureSize, const QSize &box);
 
 // A 24-bit thumbnail of the picture, ThumbnailTextureSize big: box-shrunk and sharpened to at most the texture
 // size, then stretched (nearest pixel) to it. A null image for an empty picture.

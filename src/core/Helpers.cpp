@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <ctime>
 #include <mutex>
 #include <sys/stat.h>
 
@@ -124,9 +126,19 @@ TDateTime GetFileModifiedDate(const QString &fileName)
     if (::stat(QFile::encodeName(fileName).constData(), &status) != 0) {
         return 0;
     }
-    const QDateTime modified = QDateTime::fromSecsSinceEpoch(status.st_mtime).toLocalTime();
-    const qint64 days = QDate(1899, 12, 30).daysTo(modified.date());
-    const int seconds = modified.time().msecsSinceStartOfDay() / 1000;
+    return FileDateOfSeconds(status.st_mtime);
+}
+
+TDateTime FileDateOfSeconds(std::int64_t secondsSinceEpoch)
+{
+    // The C library's local time directly: QDateTime's conversion costs more than the stat of a new file itself.
+    const std::time_t time = static_cast<std::time_t>(secondsSinceEpoch);
+    std::tm local {};
+    if (!localtime_r(&time, &local)) {
+        return 0;
+    }
+    const qint64 days = QDate(1899, 12, 30).daysTo(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
+    const int seconds = local.tm_hour * 3600 + local.tm_min * 60 + std::min(local.tm_sec, 59);
     return static_cast<double>(days) + seconds / 86400.0;
 }
 

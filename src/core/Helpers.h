@@ -41,6 +41,8 @@ void LoadSizeUnitTexts();
 
 // The last-write time as local time to whole seconds; 0 for a missing file or a folder.
 TDateTime GetFileModifiedDate(const QString &fileName);
+// A modification time in seconds since the epoch as GetFileModifiedDate gives it (local time, whole seconds).
+TDateTime FileDateOfSeconds(std::int64_t secondsSinceEpoch);
 // The size of a file; 0 for a folder; -1 when nothing of that name exists. 64-bit, so big files are not wrapped.
 std::int64_t GetFileSizeByName(const QString &fileName);
 // The text after the last dot, at most 100 characters, upper case; empty when the last of ".", "/", "\" and ":"

@@ -671,6 +671,8 @@ TAlbumTree::Counts TAlbumTree::addFolder(const QString &folder, std::int32_t cat
             keys.append(folder + info.fileName());
         }
     }
+    // Rows still being written for the folder shown would be written twice.
+    m_state.SettleRows();
     StoreAlbumFiles(catalogId, albumId, entries, true);
     setRecordsAlbum(keys, albumId);
     Counts counts { static_cast<int>(entries.size()), static_cast<int>(entries.size()) };
@@ -699,6 +701,7 @@ void TAlbumTree::AddFileToAlbum(const QString &fileName, QTreeWidgetItem *node)
 {
     const QFileInfo info(fileName);
     const std::int32_t albumId = node ? NodeData(node)->ID : 0;
+    m_state.SettleRows();
     StoreAlbumFiles(GetCatalogID(info.absolutePath()), albumId, { fileEntry(info) }, false);
     setRecordsAlbum({ info.absolutePath() + QLatin1Char('/') + info.fileName() }, albumId);
 }

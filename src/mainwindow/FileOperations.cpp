@@ -222,6 +222,8 @@ void TFileOperations::reportFailures(int textId, const char *english, int count,
 bool TFileOperations::RenameFile()
 {
     TBrowsingState &state = m_browsing.State();
+    // Rows still being written behind a shown list are settled first, so every record has its row.
+    state.SettleRows();
     TBrowseViews &views = m_browsing.Views();
     const auto [found, index] = views.FirstSelectedFile();
     if (!found) {
@@ -255,6 +257,13 @@ bool TFileOperations::RenameFile()
         return false;
     }
 
+    if (record->ID == 0) {
+        try {
+            record->ID = EnsureFileRecord(record);
+        } catch (const std::exception &) {
+            // Without a row there is no row to rename; the next reading of the folder makes it.
+        }
+    }
     TCash &cash = m_browsing.Thumbs().Cash();
     const auto renameFailed = [this, &oldPath](const QString &reason) {
         emit ErrorOccurred(formatTexts(text(kLangStrings, 3801, "%s could not be renamed: %s"), { oldPath, reason }));
@@ -435,6 +444,7 @@ void TFileOperations::RemoveFromView(const QStringList &paths)
 void TFileOperations::DeleteFiles()
 {
     TBrowsingState &state = m_browsing.State();
+    state.SettleRows();
     const QList<int> selected = m_browsing.Views().SelectedFiles();
     if (selected.isEmpty()) {
         return;
@@ -498,6 +508,7 @@ void TFileOperations::RereadCurrentFolder()
 
 void TFileOperations::FilesMoved(const TCopyResult &result, const QString &destFolder)
 {
+    m_browsing.State().SettleRows();
     bool anyMove = false;
     for (const TCopyEntry &entry : result.Done) {
         anyMove = anyMove || entry.Item.IsMove;
@@ -573,6 +584,7 @@ void TFileOperations::FilesMoved(const TCopyResult &result, const QString &destF
 void TFileOperations::CopyMoveToFolder(bool move)
 {
     TBrowsingState &state = m_browsing.State();
+    state.SettleRows();
     const QList<int> selected = m_browsing.Views().SelectedFiles();
     if (selected.isEmpty() || !m_copyRunner) {
         return;

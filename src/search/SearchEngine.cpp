@@ -221,8 +221,8 @@ void TSearchEngine::scanFolder(const QString &folder, std::int32_t id)
         if (!m_mask.Matches(name)) {
             continue;
         }
-        std::unique_ptr<TImageFileInfo> record
-            = NewDiskFileRecord(folder, name, QFileInfo(path).size(), id, m_request.AutoRotate);
+        std::unique_ptr<TImageFileInfo> record = NewDiskFileRecord(
+            folder, name, QFileInfo(path).size(), GetFileModifiedDate(path), id, m_request.AutoRotate);
         if (MatchesProperties(*record)) {
             added.push_back(record.get());
             m_results.Add(path, record.release());

@@ -5,6 +5,7 @@
 #include "platform/imaging/Imaging.h"
 #include "support/PictureBuilder.h"
 #include "support/TempCatalogue.h"
+#include "catalogue/GridThumbs.h"
 #include "support/TestEnvironment.h"
 
 #include <QDateTime>
@@ -235,6 +236,64 @@ TEST_F(ThumbCacheTest, ReusesTheStoredThumbnailUntilTheFileChanges)
     EXPECT_EQ(after.Width, 64);
     EXPECT_EQ(after.Height, 48);
     EXPECT_DOUBLE_EQ(after.FileDate, GetFileModifiedDate(path));
+}
+
+TEST_F(ThumbCacheTest, GridKeepsThumbnailsTakesTheStoredOneAndMakesThemAgainWhenTheFileChanges)
+{
+    QImage red(300, 200, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString path = picture(QStringLiteral("g.jpg"), red);
+    const std::int32_t catalogId = GetCatalogID(folder);
+    const QSize box(100, 100);
+    const auto colourOf = [](const QImage &image) { return image.pixelColor(image.width() / 2, image.height() / 2); };
+    const auto texture = [](const QColor &colour) {
+        QImage image(256, 256, QImage::Format_RGB32);
+        image.fill(colour);
+        QByteArray jpeg;
+        EXPECT_TRUE(vimbrel::imaging::encode(image, vimbrel::imaging::Format::Jpeg, jpeg));
+        return jpeg;
+    };
+
+    // Made from the file, once, for both views: the stored thumbnail is the 3D cache's.
+    {
+        TGridThumbs grid(cash);
+        const QImage made = grid.Decode(path, box);
+        EXPECT_EQ(made.size(), QSize(100, 66));
+        EXPECT_EQ(vimbrel::imaging::pictureSizeOf(made), QSize(300, 200));
+        EXPECT_GT(colourOf(made).red(), 200);
+        grid.Flush();
+    }
+    const TStoredThumb stored = LoadStoredThumb(QStringLiteral("g.jpg"), catalogId);
+    ASSERT_TRUE(stored.IsThumb);
+    EXPECT_EQ(stored.Width, 300);
+    EXPECT_DOUBLE_EQ(stored.FileDate, GetFileModifiedDate(path));
+    cash.SetBitmapToCash(path);
+    EXPECT_EQ(cash.PendingThumbs(), 0) << "the 3D view takes the grid's stored thumbnail";
+
+    // A restart: the stored thumbnail of an unchanged file is taken, in the picture's proportions.
+    StoreThumb(QStringLiteral("g.jpg"), catalogId, texture(Qt::green), stored.FileDate, 300, 200);
+    TGridThumbs grid(cash);
+    QImage shown = grid.Decode(path, box);
+    EXPECT_EQ(shown.size(), QSize(100, 66));
+    EXPECT_GT(colourOf(shown).green(), 200);
+    EXPECT_LT(colourOf(shown).red(), 50);
+
+    // Kept in memory: a re-sort or a panel change asks again and reads nothing.
+    StoreThumb(QStringLiteral("g.jpg"), catalogId, texture(Qt::blue), stored.FileDate, 300, 200);
+    EXPECT_GT(colourOf(grid.Decode(path, box)).green(), 200);
+
+    // Changed on disk: neither kept nor stored thumbnail serves; it is made again and stored with the new date.
+    QFile touched(path);
+    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(touched.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    touched.close();
+    shown = grid.Decode(path, box);
+    EXPECT_GT(colourOf(shown).red(), 200);
+    EXPECT_LT(colourOf(shown).green(), 50);
+    grid.Flush();
+    const TStoredThumb remade = LoadStoredThumb(QStringLiteral("g.jpg"), catalogId);
+    EXPECT_DOUBLE_EQ(remade.FileDate, GetFileModifiedDate(path));
+    EXPECT_NE(remade.Thumb, texture(Qt::blue));
 }
 
 TEST_F(ThumbCacheTest, DamagedStoredThumbnailIsMadeAgain)

@@ -2,6 +2,7 @@
 #include "core/MetadataTables.h"
 #include "support/TestEnvironment.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -10,6 +11,8 @@
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 namespace {
 
@@ -107,6 +110,26 @@ TEST(Helpers, FileDatesAndSizes)
     EXPECT_EQ(GetFileSizeByName(file), 123);
     EXPECT_EQ(GetFileSizeByName(folder), 0);
     EXPECT_EQ(GetFileSizeByName(folder + QStringLiteral("/missing.jpg")), -1);
+}
+
+TEST(Helpers, FileDateOfSecondsIsTheLocalTimeQtGivesAcrossSummerTime)
+{
+    const QByteArray previous = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    // Winter, summer, the hour before and after the spring change, a leap day, the epoch.
+    for (const std::int64_t seconds : { 1705312800LL, 1721037600LL, 1711846799LL, 1711846800LL, 1709208000LL, 0LL }) {
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds).toLocalTime();
+        const double expected
+            = QDate(1899, 12, 30).daysTo(local.date()) + local.time().msecsSinceStartOfDay() / 1000 / 86400.0;
+        EXPECT_DOUBLE_EQ(FileDateOfSeconds(seconds), expected) << seconds;
+    }
+    if (previous.isNull()) {
+        qunsetenv("TZ");
+    } else {
+        qputenv("TZ", previous);
+    }
+    tzset();
 }
 
 TEST(Helpers, ReadsPicturesByContentThenByExtension)

@@ -4,8 +4,8 @@
 #include "core/Helpers.h"
 #include "platform/imaging/Imaging.h"
 
-std::unique_ptr<TImageFileInfo> NewDiskFileRecord(
-    const QString &folder, const QString &name, std::int64_t size, std::int32_t catalogId, bool autoRotate)
+std::unique_ptr<TImageFileInfo> NewDiskFileRecord(const QString &folder, const QString &name, std::int64_t size,
+    TDateTime fileDate, std::int32_t catalogId, bool autoRotate)
 {
     const QString path = folder + name;
     auto record = std::make_unique<TImageFileInfo>();
@@ -15,7 +15,7 @@ std::unique_ptr<TImageFileInfo> NewDiskFileRecord(
     record->RowSpacing = 2.0;
     record->CatalogID = catalogId;
     record->FolderPath = folder;
-    record->FileDate = GetFileModifiedDate(path);
+    record->FileDate = fileDate;
     record->TypeName = GetUpperExt(name);
     record->Matched = 1;
     if (autoRotate) {

@@ -1,6 +1,9 @@
 #include "catalogue/workers/ThreadFolderOpening.h"
 
 #include "catalogue/BaseFunc.h"
+#include "catalogue/BaseUnit.h"
+#include "catalogue/IndexStatistics.h"
+#include "platform/db/DatabaseLock.h"
 #include "catalogue/ImageFileInfo.h"
 #include "catalogue/workers/DiskFileRecord.h"
 #include "core/FileTypes.h"
@@ -11,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -74,7 +78,7 @@ void TThreadFolderOpening::Run()
     if (!walkFolder(catalogId, walk)) {
         return;
     }
-    storeChanges(walk);
+    const std::vector<std::int32_t> goneIds = dropGone();
     if (walk.undecodable > 0) {
         SetNotice(QStringLiteral("%1 entries of this folder are not shown: their names are not valid UTF-8 (\"%2\").")
                       .arg(walk.undecodable)
@@ -83,7 +87,17 @@ void TThreadFolderOpening::Run()
     if (Terminated() || !SortResults() || !FilterResults()) {
         return;
     }
+    // The rows are written after the list is shown, in its order, so the first screen's land first: the worker
+    // keeps copies, the records become the window's.
+    std::vector<std::pair<QString, TImageFileInfo>> added;
+    added.reserve(walk.newEntries.size());
+    for (const auto &entry : ResultFiles()) {
+        if (!entry.Info->IsFolder && entry.Info->ID == 0) {
+            added.emplace_back(entry.Path, *entry.Info);
+        }
+    }
     Report();
+    storeRows(added, goneIds);
 }
 
 void TThreadFolderOpening::loadRows(int catalogId)
@@ -170,30 +184,75 @@ bool TThreadFolderOpening::walkFolder(int catalogId, Walk &walk)
         if (!haveStat && fstatat(dirFd, entry->d_name, &info, 0) != 0) {
             continue; // gone since it was listed
         }
-        auto record = NewDiskFileRecord(m_folder, name, static_cast<std::int64_t>(info.st_size), catalogId, AutoRotate);
+        // The EXIF orientation is read when the row is written, after the list is shown.
+        auto record = NewDiskFileRecord(m_folder, name, static_cast<std::int64_t>(info.st_size),
+            FileDateOfSeconds(info.st_mtime), catalogId, false);
         walk.newEntries.push_back(ResultFiles().Add(path, record.release()));
     }
     return true;
 }
 
-void TThreadFolderOpening::storeChanges(const Walk &walk)
+std::vector<std::int32_t> TThreadFolderOpening::dropGone()
 {
     TImageFileList &files = ResultFiles();
-    std::vector<int> gone;
     std::vector<std::int32_t> goneIds;
-    for (int i = 0; i < files.Count(); ++i) {
+    for (int i = files.Count() - 1; i >= 0; --i) {
         if (!files.Objects(i)->Matched) {
-            gone.push_back(i);
             goneIds.push_back(files.Objects(i)->ID);
+            files.Delete(i);
         }
     }
-    std::vector<TImageFileInfo *> added;
-    added.reserve(walk.newEntries.size());
-    for (const int index : walk.newEntries) {
-        added.push_back(files.Objects(index));
+    return goneIds;
+}
+
+void TThreadFolderOpening::storeRows(
+    std::vector<std::pair<QString, TImageFileInfo>> &added, const std::vector<std::int32_t> &goneIds)
+{
+    std::vector<TImageFileInfo *> records;
+    records.reserve(added.size());
+    for (auto &entry : added) {
+        records.push_back(&entry.second);
     }
-    StoreFolderChanges(added, goneIds, [this] { return Terminated(); });
-    for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
-        files.Delete(*it);
+    // Unit by unit: the turns of a unit's pictures are read, then its rows written and handed over.
+    std::size_t first = 0;
+    do {
+        const std::size_t end = std::min(added.size(), first + kRowChunk);
+        std::vector<vimbrel::workers::TStoredRow> rows;
+        rows.reserve(end - first);
+        for (std::size_t i = first; i < end && !Terminated(); ++i) {
+            TImageFileInfo &record = added[i].second;
+            vimbrel::workers::TStoredRow row { added[i].first };
+            if (AutoRotate) {
+                // A picture whose metadata cannot be read simply has no orientation.
+                vimbrel::imaging::ImageParams params;
+                if (vimbrel::imaging::readParams(added[i].first, params) && params.hasExif) {
+                    OrientationToTransform(params.orientation, &record);
+                    row.Turned = true;
+                }
+            }
+            rows.push_back(row);
+        }
+        const std::vector<TImageFileInfo *> unit(
+            records.begin() + std::ptrdiff_t(first), records.begin() + std::ptrdiff_t(end));
+        // Index statistics are looked at once, after the last unit: each look costs several statements.
+        StoreFolderChanges(
+            unit, first == 0 ? goneIds : std::vector<std::int32_t>(), [this] { return Terminated(); }, false);
+        rows.resize(std::min(rows.size(),
+            std::size_t(std::count_if(unit.begin(), unit.end(), [](const TImageFileInfo *r) { return r->ID != 0; }))));
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const TImageFileInfo &record = *unit[i];
+            rows[i].ID = record.ID;
+            rows[i].Angle = record.Angle;
+            rows[i].VFliped = record.VFliped;
+            rows[i].HFliped = record.HFliped;
+        }
+        if (!rows.empty()) {
+            RowsStored(std::move(rows));
+        }
+        first = end;
+    } while (first < added.size() && !Terminated());
+    if (!added.empty()) {
+        vimbrel::db::DatabaseLockGuard lock(DatabaseLock);
+        RefreshStaleIndexStatistics(dmDark->zCon);
     }
 }

@@ -1,5 +1,6 @@
 #include "mainwindow/browse/Browsing.h"
 
+#include "catalogue/GridThumbs.h"
 #include "catalogue/workers/Thumbnails.h"
 #include "mainwindow/MainSettings.h"
 #include "mainwindow/browse/AlbumSource.h"
@@ -8,6 +9,7 @@
 #include "mainwindow/browse/FolderSource.h"
 #include "mainwindow/browse/SearchSource.h"
 #include "mainwindow/browse/TimeLineSource.h"
+#include "platform/imaging/views/ThumbnailGrid.h"
 
 TBrowsing::TBrowsing(const TBrowsingWidgets &widgets, vimbrel::mainwindow::MainSettings &settings, QObject *parent)
     : QObject(parent)
@@ -19,7 +21,12 @@ TBrowsing::TBrowsing(const TBrowsingWidgets &widgets, vimbrel::mainwindow::MainS
     , m_search(new TSearchSource(*m_state, this))
     , m_thumbnails(new vimbrel::workers::Thumbnails(m_state->LoadingQueue(), m_state->LoadingQueueLock(),
           settings.CashSize, settings.loadingThreadPriority(), this))
+    , m_gridThumbs(std::make_shared<TGridThumbs>(m_thumbnails->Cash()))
 {
+    vimbrel::imaging::ThumbnailGrid *grid = m_views->Grid();
+    grid->setDecoder(
+        [thumbs = m_gridThumbs](const QString &path, const QSize &box) { return thumbs->Decode(path, box); });
+    grid->setLoaderIdleTask([thumbs = m_gridThumbs] { thumbs->Flush(); });
     m_views->SetLoadingLabel(widgets.LoadingLabel);
     m_views->InitThumbView();
     m_folders->AttachTree(widgets.FolderTree);
@@ -28,6 +35,11 @@ TBrowsing::TBrowsing(const TBrowsingWidgets &widgets, vimbrel::mainwindow::MainS
     if (widgets.TimeLineTree) {
         m_timeline->AttachTree(widgets.TimeLineTree);
     }
+    connect(m_state, &TBrowsingState::RecordsTurned, m_views, [this](const QStringList &paths) {
+        for (const QString &path : paths) {
+            m_views->RefreshRecord(m_state->ShownFiles().IndexOf(path));
+        }
+    });
     connect(m_state, &TBrowsingState::LoadingQueued, m_thumbnails, &vimbrel::workers::Thumbnails::Wake);
     connect(m_thumbnails, &vimbrel::workers::Thumbnails::ThumbnailLoaded, m_views, [this](const QString &name) {
         if (const TBmpCashHandle entry = m_thumbnails->Cash().FindFile(name)) {
@@ -43,6 +55,9 @@ TBrowsing::~TBrowsing()
     delete m_search;
     delete m_timeline;
     delete m_albums;
+    // The grid's decodes use the 3D cache's batch of stored thumbnails.
+    m_views->Grid()->stopLoading();
+    m_gridThumbs->Flush();
     // The loader reads the state's queue.
     delete m_thumbnails;
     delete m_folders;

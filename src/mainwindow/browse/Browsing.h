@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <memory>
 
 class QLabel;
 class QTreeView;
@@ -13,6 +14,7 @@ class TBrowseViews;
 class TBrowsingState;
 class TFolderSource;
 class TSearchSource;
+class TGridThumbs;
 class TTimeLineSource;
 
 namespace vimbrel::mainwindow {
@@ -49,6 +51,8 @@ public:
     TSearchSource &Search() const { return *m_search; }
     // The 3D view's thumbnail cache and its loader, which serves the state's loading queue.
     vimbrel::workers::Thumbnails &Thumbs() const { return *m_thumbnails; }
+    // The grid's thumbnails, kept and stored; shares the 3D cache's stored thumbnails.
+    TGridThumbs &GridThumbs() const { return *m_gridThumbs; }
     // The source of a kind; null for a kind that has none yet.
     TBrowseSource *Source(std::uint8_t kind) const;
     TBrowseSource *CurrentSource() const;
@@ -61,4 +65,5 @@ private:
     TTimeLineSource *m_timeline;
     TSearchSource *m_search;
     vimbrel::workers::Thumbnails *m_thumbnails;
+    std::shared_ptr<TGridThumbs> m_gridThumbs;
 };

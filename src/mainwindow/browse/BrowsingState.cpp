@@ -6,6 +6,7 @@
 
 using vimbrel::workers::kDatabaseRequestEvent;
 using vimbrel::workers::kFolderOpenedEvent;
+using vimbrel::workers::kRowsStoredEvent;
 using vimbrel::workers::ListWorker;
 using vimbrel::workers::TListReportEvent;
 
@@ -68,6 +69,7 @@ void TBrowsingState::ClearList(bool loading)
 
 void TBrowsingState::SaveChangedRecords()
 {
+    SettleRows();
     const TSaveReport report = ::SaveChangedRecords(m_sourceFiles, m_shownFiles);
     if (report.Failed > 0) {
         emit ErrorOccurred(SaveFailureText(report));
@@ -76,6 +78,7 @@ void TBrowsingState::SaveChangedRecords()
 
 void TBrowsingState::RemoveFiles(const QStringList &names, bool closeRow)
 {
+    SettleRows();
     TSaveReport report;
     for (const QString &name : names) {
         const int index = m_shownFiles.IndexOf(name);
@@ -138,6 +141,7 @@ void TBrowsingState::StartWorker(std::unique_ptr<ListWorker> worker)
 
 void TBrowsingState::StopWorker()
 {
+    SettleRows();
     if (!m_worker) {
         return;
     }
@@ -152,8 +156,59 @@ bool TBrowsingState::IsReading() const
     return m_worker && !m_reported;
 }
 
+void TBrowsingState::SettleRows()
+{
+    if (!m_writer) {
+        return;
+    }
+    m_writer->Stop();
+    takeStoredRows();
+}
+
+void TBrowsingState::takeStoredRows()
+{
+    vimbrel::workers::TStoredRows rows = m_writer->TakeStoredRows();
+    QStringList turned;
+    for (const vimbrel::workers::TStoredRow &row : rows.Ids) {
+        const int index = m_sourceFiles.IndexOf(row.Path);
+        TImageFileInfo *record = index >= 0 ? m_sourceFiles.Objects(index) : nullptr;
+        if (!record || record->ID != 0) {
+            continue;
+        }
+        record->ID = row.ID;
+        // The picture's own turn, unless the user turned it first (the user's turn is written back over it).
+        const bool untouched = record->Angle == 0 && !record->VFliped && !record->HFliped;
+        if (row.Turned && untouched && (row.Angle != 0 || row.VFliped || row.HFliped)) {
+            record->Angle = row.Angle;
+            record->VFliped = row.VFliped;
+            record->HFliped = row.HFliped;
+            turned.append(row.Path);
+        }
+    }
+    const bool ended = rows.Done || m_writer->Terminated();
+    if (ended) {
+        m_writer.reset();
+    }
+    if (!turned.isEmpty()) {
+        emit RecordsTurned(turned);
+    }
+    if (!rows.ErrorText.isEmpty()) {
+        emit ErrorOccurred(rows.ErrorText);
+    }
+    if (rows.Done) {
+        emit RowsStored();
+    }
+}
+
 bool TBrowsingState::event(QEvent *event)
 {
+    if (event->type() == kRowsStoredEvent) {
+        const auto *stored = static_cast<vimbrel::workers::TRowsStoredEvent *>(event);
+        if (m_writer && stored->Ticket == m_writerTicket) {
+            takeStoredRows();
+        }
+        return true;
+    }
     if (event->type() != kFolderOpenedEvent && event->type() != kDatabaseRequestEvent) {
         return QObject::event(event);
     }
@@ -165,9 +220,9 @@ bool TBrowsingState::event(QEvent *event)
     }
     m_reported = true;
     std::unique_ptr<vimbrel::workers::TListResult> result = std::move(report->Result);
-    // The worker has posted its last word and is ending.
-    m_worker->Stop();
-    m_worker.reset();
+    // The worker may still write the list's rows; it ends by itself.
+    m_writer = std::move(m_worker);
+    m_writerTicket = report->Ticket;
     m_sceneFilled = false;
     m_gridFilled = false;
     ClearLoadingQueue();

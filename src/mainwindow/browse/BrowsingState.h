@@ -99,6 +99,11 @@ public:
     void StopWorker();
     // A worker runs and has not reported.
     bool IsReading() const;
+    // The worker of the list shown still writes catalogue rows; the records get their ids as the rows land.
+    bool IsStoringRows() const { return m_writer != nullptr; }
+    // Ends the writing of rows at once and gives the records the ids of the rows written; records still without
+    // one get their row when they are written back. Every write-back runs it first.
+    void SettleRows();
     // The error of the last list that could not be read (empty after a good one).
     const QString &LastError() const { return m_lastError; }
 
@@ -117,12 +122,17 @@ signals:
     void LoadingQueued();
     // Something the user must be told (records that could not be written back).
     void ErrorOccurred(const QString &message);
+    // The worker of the list shown has written all its rows; every record of the list has its id.
+    void RowsStored();
+    // Records of the list took the turn their pictures ask for (EXIF orientation), read after the list arrived.
+    void RecordsTurned(const QStringList &paths);
 
 protected:
     bool event(QEvent *event) override;
 
 private:
     void fillSnapshot(vimbrel::workers::TListSnapshot &snapshot) const;
+    void takeStoredRows();
 
     TImageFileList m_sourceFiles { TImageFileList::OwnsRecords, true };
     TImageFileList m_shownFiles { TImageFileList::SharesRecords, true };
@@ -138,6 +148,9 @@ private:
     TSortObject m_sortObject;
     TFilterSettings m_filter;
     std::unique_ptr<vimbrel::workers::ListWorker> m_worker;
+    // The worker whose list is shown, while it writes the list's rows; its ticket.
+    std::unique_ptr<vimbrel::workers::ListWorker> m_writer;
+    std::uint64_t m_writerTicket = 0;
     std::uint64_t m_ticket = 0;
     bool m_reported = false;
     QString m_lastError;

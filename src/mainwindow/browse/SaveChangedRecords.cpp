@@ -1,10 +1,15 @@
 #include "mainwindow/browse/SaveChangedRecords.h"
 
 #include "catalogue/BaseFunc.h"
+#include "catalogue/BaseUnit.h"
 #include "catalogue/ImageFileList.h"
 #include "core/ExceptionText.h"
+#include "platform/db/Connection.h"
 
+#include <cstdint>
 #include <exception>
+#include <stdexcept>
+#include <vector>
 #include <memory>
 
 bool WriteBackRecord(TImageFileInfo *record, const QString &path, TSaveReport &report)
@@ -13,7 +18,15 @@ bool WriteBackRecord(TImageFileInfo *record, const QString &path, TSaveReport &r
         return true;
     }
     std::exception_ptr failure;
-    if (record->Modified) {
+    if (record->ID == 0) {
+        // Listed before its row was written, and the writing was cut short.
+        try {
+            record->ID = EnsureFileRecord(record);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (record->Modified && !failure) {
         try {
             SaveFileRecord(record);
             record->Modified = 0;
@@ -21,7 +34,7 @@ bool WriteBackRecord(TImageFileInfo *record, const QString &path, TSaveReport &r
             failure = std::current_exception();
         }
     }
-    if (record->PeopleModified) {
+    if (record->PeopleModified && record->ID != 0) {
         try {
             SavePeopleOnImage(record);
             record->PeopleModified = 0;
@@ -41,14 +54,63 @@ bool WriteBackRecord(TImageFileInfo *record, const QString &path, TSaveReport &r
     return true;
 }
 
+namespace {
+
+// Writes every changed record in one unit of work: a commit per record costs more than the record. False, and
+// every record as it was, when one of them fails; then they are written one by one.
+bool writeBackTogether(const std::vector<TImageFileList::Entry> &entries, TSaveReport &report)
+{
+    struct Before {
+        TImageFileInfo *Record;
+        std::int32_t ID;
+        std::uint8_t Modified;
+        std::uint8_t PeopleModified;
+    };
+    std::vector<Before> changed;
+    for (const TImageFileList::Entry &entry : entries) {
+        TImageFileInfo *record = entry.Info;
+        if (record && !record->IsFolder && (record->Modified || record->PeopleModified)) {
+            changed.push_back({ record, record->ID, record->Modified, record->PeopleModified });
+        }
+    }
+    if (changed.size() < 2 || !dmDark) {
+        return false;
+    }
+    TSaveReport together;
+    try {
+        vimbrel::db::Transaction unit(dmDark->zCon);
+        for (const TImageFileList::Entry &entry : entries) {
+            if (!WriteBackRecord(entry.Info, entry.Path, together)) {
+                throw std::runtime_error("a record was refused");
+            }
+        }
+        unit.commit();
+        report = together;
+        return true;
+    } catch (...) {
+        for (const Before &before : changed) {
+            before.Record->ID = before.ID;
+            before.Record->Modified = before.Modified;
+            before.Record->PeopleModified = before.PeopleModified;
+        }
+        return false;
+    }
+}
+
+} // namespace
+
 TSaveReport SaveChangedRecords(TImageFileList &sourceFiles, TImageFileList &shownFiles)
 {
     TSaveReport report;
     shownFiles.Clear();
     std::vector<TImageFileList::Entry> entries = sourceFiles.TakeAll();
+    if (!writeBackTogether(entries, report)) {
+        for (const TImageFileList::Entry &entry : entries) {
+            WriteBackRecord(entry.Info, entry.Path, report);
+        }
+    }
     for (const TImageFileList::Entry &entry : entries) {
-        std::unique_ptr<TImageFileInfo> record(entry.Info);
-        WriteBackRecord(record.get(), entry.Path, report);
+        delete entry.Info;
     }
     return report;
 }

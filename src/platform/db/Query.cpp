@@ -202,6 +202,11 @@ std::string Query::context() const
 
 void Query::freePrepared(Prepared &prepared)
 {
+    if (prepared.input) {
+        prepared.input->release();
+        prepared.input = nullptr;
+        prepared.inputShape.clear();
+    }
     if (prepared.output) {
         prepared.output->release();
         prepared.output = nullptr;
@@ -353,13 +358,28 @@ void Query::run(bool forResult)
         IMessageMetadata *input = nullptr;
         std::vector<unsigned char> buffer;
         if (count > 0) {
-            IMetadataBuilder *builder = fb::master()->getMetadataBuilder(&status, static_cast<unsigned>(count));
-            status.check(context());
             std::vector<const Value *> values(count);
             static const Value kNull;
+            // Strings are described with room to spare, so that rows of alike values share one description.
+            const auto room = [](qsizetype bytes) {
+                const qsizetype rounded = (std::max<qsizetype>(1, bytes) + 63) / 64 * 64;
+                return static_cast<unsigned>(rounded <= 32000 ? rounded : bytes);
+            };
+            std::vector<std::uint32_t> shape(count);
             for (std::size_t i = 0; i < count; ++i) {
                 auto it = m_values.constFind(prepared->parameters[i]);
                 values[i] = it == m_values.constEnd() ? &kNull : &it.value();
+                shape[i] = static_cast<std::uint32_t>(values[i]->kind)
+                    | (values[i]->kind == Value::String ? room(values[i]->bytes.size()) << 4 : 0u);
+            }
+            if (prepared->input && prepared->inputShape == shape) {
+                input = prepared->input;
+                input->addRef();
+            }
+            IMetadataBuilder *builder
+                = input ? nullptr : fb::master()->getMetadataBuilder(&status, static_cast<unsigned>(count));
+            status.check(context());
+            for (std::size_t i = 0; i < count && builder; ++i) {
                 const unsigned index = static_cast<unsigned>(i);
                 switch (values[i]->kind) {
                 case Value::Null:
@@ -378,8 +398,7 @@ void Query::run(bool forResult)
                 case Value::String:
                     builder->setType(&status, index, SQL_VARYING + 1);
                     builder->setCharSet(&status, index, kUtf8);
-                    builder->setLength(
-                        &status, index, static_cast<unsigned>(std::max<qsizetype>(1, values[i]->bytes.size())));
+                    builder->setLength(&status, index, room(values[i]->bytes.size()));
                     break;
                 case Value::DateTime:
                     builder->setType(&status, index, SQL_TIMESTAMP + 1);
@@ -392,9 +411,17 @@ void Query::run(bool forResult)
                     break;
                 }
             }
-            input = builder->getMetadata(&status);
-            builder->release();
-            status.check(context());
+            if (builder) {
+                input = builder->getMetadata(&status);
+                builder->release();
+                status.check(context());
+                if (prepared->input) {
+                    prepared->input->release();
+                }
+                input->addRef();
+                prepared->input = input;
+                prepared->inputShape = std::move(shape);
+            }
             buffer.assign(input->getMessageLength(&status), 0);
             for (std::size_t i = 0; i < count && !status.failed(); ++i) {
                 const unsigned index = static_cast<unsigned>(i);

@@ -128,6 +128,10 @@ private:
         bool isDdl = false;
         std::vector<QString> parameters; // position -> upper-case name
         std::vector<FieldInfo> fields;
+        // The input message of the last run and what described it (each value's kind and room), kept so that a
+        // statement run row after row with alike values is not described anew each time.
+        Firebird::IMessageMetadata *input = nullptr;
+        std::vector<std::uint32_t> inputShape;
     };
 
     Prepared *prepare();

@@ -49,7 +49,7 @@ bool jpegEncode(const QImage &image, int quality, QByteArray &out, QString *erro
 int jpegExifOrientation(Bytes in, bool *hasExif);
 
 bool pngParams(Bytes in, ImageParams &params, QString *error);
-QImage pngDecode(Bytes in, QString *error);
+QImage pngDecode(Bytes in, int minEdge, QString *error);
 bool pngEncode(const QImage &image, QByteArray &out, QString *error);
 
 bool bmpParams(Bytes in, ImageParams &params, QString *error);

@@ -1,12 +1,15 @@
 #include "platform/imaging/Imaging.h"
 
 #include "platform/imaging/Codecs.h"
+#include "platform/imaging/DecodeBudget.h"
+#include "platform/imaging/RowReducer.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <atomic>
+#include <malloc.h>
 #include <cstring>
 #include <vector>
 
@@ -66,7 +69,9 @@ bool startsWith(const QByteArray &head, const char *magic, int length)
 // A whole file read into memory. Not mapped: a file cut short by another process while mapped would kill the
 // reader with SIGBUS. Files up to kReusedBufferSize go into a buffer each thread keeps, since fresh big
 // buffers page-fault slowly; one FileBytes at a time per thread.
-constexpr qint64 kReusedBufferSize = 64 * 1024 * 1024;
+constexpr qint64 kReusedBufferSize = 16 * 1024 * 1024;
+
+thread_local std::vector<std::uint8_t> t_reused;
 
 class FileBytes {
 public:
@@ -83,8 +88,7 @@ public:
         }
         const qint64 size = limit > 0 ? std::min(limit, fileSize) : fileSize;
         m_complete = size == fileSize;
-        thread_local std::vector<std::uint8_t> reused;
-        std::vector<std::uint8_t> &buffer = size <= kReusedBufferSize ? reused : m_own;
+        std::vector<std::uint8_t> &buffer = size <= kReusedBufferSize ? t_reused : m_own;
         buffer.resize(size_t(size));
         qint64 done = 0;
         while (done < size) {
@@ -203,14 +207,27 @@ QImage decodeBytes(
     detail::Bytes in, const QByteArray &head, const QString &nameHint, int minEdge, QSize *fullSize, QString *error)
 {
     Format format = detectFormat(head, nameHint);
-    if (fullSize) {
-        ImageParams params;
+    ImageParams params;
+    if (fullSize || minEdge > 0) {
         if (!paramsOf(in, head, nameHint, params, error)) {
-            *fullSize = QSize();
+            if (fullSize) {
+                *fullSize = QSize();
+            }
             return {};
         }
-        *fullSize = QSize(params.width, params.height);
+        if (fullSize) {
+            *fullSize = QSize(params.width, params.height);
+        }
         format = params.format;
+    }
+    // A thumbnail from a reader that can only give the whole picture holds that picture while it is reduced: such
+    // decodes share a memory budget. JPEG and PNG reduce as they read and count their own big buffers; JPEG 2000
+    // decodes a reduced level and camera RAW files their preview.
+    DecodeBudget::Ticket ticket;
+    const bool wholePicture
+        = format != Format::Jpeg && format != Format::Png && format != Format::Jpeg2000 && format != Format::Raw;
+    if (minEdge > 0 && wholePicture) {
+        ticket = DecodeBudget::instance().acquire(std::int64_t(params.width) * params.height * 4);
     }
     QImage image;
     switch (format) {
@@ -221,7 +238,7 @@ QImage decodeBytes(
         image = detail::jpegDecode(in, minEdge, error);
         break;
     case Format::Png:
-        image = detail::pngDecode(in, error);
+        image = detail::pngDecode(in, minEdge, error);
         break;
     case Format::Gif:
         image = detail::gifDecode(in, error);
@@ -253,6 +270,9 @@ QImage decodeBytes(
     case Format::Unknown:
         detail::fail(error, QStringLiteral("Unknown picture format"));
         break;
+    }
+    if (minEdge > 0 && wholePicture) {
+        image = detail::reduceImage(image, detail::RowReducer::targetSize(image.size(), minEdge));
     }
     return normalised(std::move(image));
 }
@@ -573,6 +593,49 @@ std::int64_t pixelLimit()
 void setPixelLimit(std::int64_t pixels)
 {
     g_pixelLimit.store(pixels > 0 ? pixels : kDefaultPixelLimit, std::memory_order_relaxed);
+}
+
+QImage fitThumbnail(QImage image, const QSize &box, const QSize &fullSize)
+{
+    if (image.isNull()) {
+        return {};
+    }
+    if (box.isValid() && (image.width() > box.width() || image.height() > box.height())) {
+        image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    setPictureSize(image, fullSize);
+    return image;
+}
+
+namespace {
+const QString kPictureSizeKey = QStringLiteral("VimbrelPictureSize");
+}
+
+QSize pictureSizeOf(const QImage &thumbnail)
+{
+    const QStringList parts = thumbnail.text(kPictureSizeKey).split(QLatin1Char('x'));
+    if (parts.size() != 2) {
+        return {};
+    }
+    return QSize(parts[0].toInt(), parts[1].toInt());
+}
+
+void setPictureSize(QImage &thumbnail, const QSize &size)
+{
+    if (size.isValid()) {
+        thumbnail.setText(kPictureSizeKey, QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+    }
+}
+
+void releaseThreadBuffers()
+{
+    if (t_reused.capacity() == 0) {
+        return;
+    }
+    std::vector<std::uint8_t>().swap(t_reused);
+    // The C library would keep what was freed in this thread's arena.
+    malloc_trim(0);
 }
 
 } // namespace vimbrel::imaging

@@ -97,4 +97,16 @@ bool encode(
 std::int64_t pixelLimit();
 void setPixelLimit(std::int64_t pixels);
 
+// A thumbnail as the views take it: scaled down smoothly to fit box when bigger (aspect kept), in the formats the
+// raster painter draws fastest, with the whole picture's size noted (pictureSizeOf). Null for a null image.
+QImage fitThumbnail(QImage image, const QSize &box, const QSize &fullSize);
+
+// The whole picture's size as a decoder noted it in the thumbnail's text; invalid when it noted none.
+QSize pictureSizeOf(const QImage &thumbnail);
+void setPictureSize(QImage &thumbnail, const QSize &size);
+
+// Frees the calling thread's file-reading buffer, which is kept between reads (fresh big buffers page-fault
+// slowly), and gives the freed memory back to the system: for threads that go idle.
+void releaseThreadBuffers();
+
 } // namespace vimbrel::imaging

@@ -1,5 +1,6 @@
 // JPEG on libjpeg-turbo: header-only parameters, DCT-scaled decoding for thumbnails, encoding with a quality.
 #include "platform/imaging/Codecs.h"
+#include "platform/imaging/DecodeBudget.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -246,6 +247,7 @@ QImage decode(Bytes in, int minEdge, bool tryEmbedded, QString *error)
     // Declared before setjmp so that a longjmp leaves no half-built object behind.
     QImage image;
     bool cmyk = false;
+    DecodeBudget::Ticket ticket;
     if (setjmp(d.error.jump)) {
         fail(error, d.message());
         return {};
@@ -262,6 +264,15 @@ QImage decode(Bytes in, int minEdge, bool tryEmbedded, QString *error)
         if (!image.isNull()) {
             return image;
         }
+    }
+    if (minEdge > 0 && jpeg_has_multiple_scans(&d.info)) {
+        // A progressive picture keeps every coefficient of the whole picture, however small the output.
+        std::int64_t coefficients = 0;
+        for (int c = 0; c < d.info.num_components; ++c) {
+            const jpeg_component_info &component = d.info.comp_info[c];
+            coefficients += std::int64_t(component.width_in_blocks) * component.height_in_blocks * DCTSIZE2;
+        }
+        ticket = DecodeBudget::instance().acquire(coefficients * std::int64_t(sizeof(JCOEF)));
     }
     if (minEdge > 0) {
         const unsigned longEdge = std::max(d.info.image_width, d.info.image_height);

@@ -1,9 +1,13 @@
 // PNG on libpng, read from and written to memory.
 #include "platform/imaging/Codecs.h"
+#include "platform/imaging/DecodeBudget.h"
+#include "platform/imaging/RowReducer.h"
 
 #include <png.h>
 
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace vimbrel::imaging::detail {
@@ -89,7 +93,7 @@ bool pngParams(Bytes in, ImageParams &params, QString *error)
     return checkSize(params.width, params.height, error);
 }
 
-QImage pngDecode(Bytes in, QString *error)
+QImage pngDecode(Bytes in, int minEdge, QString *error)
 {
     Reader r(in);
     if (!r.png || !r.info) {
@@ -98,6 +102,10 @@ QImage pngDecode(Bytes in, QString *error)
     }
     QImage image;
     std::vector<png_bytep> rows;
+    // Declared before setjmp so that a longjmp leaves no half-built object behind.
+    std::optional<RowReducer> reduced;
+    std::vector<std::uint32_t> rowBuffer;
+    DecodeBudget::Ticket ticket;
     if (setjmp(png_jmpbuf(r.png))) {
         fail(error, r.message);
         return {};
@@ -120,6 +128,27 @@ QImage pngDecode(Bytes in, QString *error)
         fail(error, QStringLiteral("PNG: unsupported pixel layout"));
         return {};
     }
+    const QSize target = RowReducer::targetSize(QSize(int(width), int(height)), minEdge);
+    const bool interlaced = png_get_interlace_type(r.png, r.info) != PNG_INTERLACE_NONE;
+    if (target != QSize(int(width), int(height)) && !interlaced) {
+        // Row by row into the reduced picture: the full-size one is never made.
+        reduced.emplace(QSize(int(width), int(height)), target, alpha);
+        if (!reduced->isValid()) {
+            fail(error,
+                QStringLiteral("Not enough memory for a picture of %1 x %2").arg(target.width()).arg(target.height()));
+            return {};
+        }
+        rowBuffer.resize(width);
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(r.png, reinterpret_cast<png_bytep>(rowBuffer.data()), nullptr);
+            reduced->addRow(rowBuffer.data());
+        }
+        return reduced->result();
+    }
+    if (minEdge > 0) {
+        // Only an interlaced picture is read whole for a thumbnail.
+        ticket = DecodeBudget::instance().acquire(std::int64_t(width) * height * 4);
+    }
     image = allocate(int(width), int(height), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32, error);
     if (image.isNull()) {
         return {};
@@ -134,6 +163,10 @@ QImage pngDecode(Bytes in, QString *error)
     if (png_get_pHYs(r.png, r.info, &x, &yRes, &unit) && unit == PNG_RESOLUTION_METER) {
         image.setDotsPerMeterX(int(std::min<png_uint_32>(x, 0x7fffffff)));
         image.setDotsPerMeterY(int(std::min<png_uint_32>(yRes, 0x7fffffff)));
+    }
+    if (interlaced && minEdge > 0) {
+        // Interlaced rows come in passes over the whole picture: it is reduced once complete.
+        return reduceImage(image, target);
     }
     return image;
 }

@@ -59,6 +59,16 @@ protected:
         reader.Start();
         reader.WaitFor();
         QCoreApplication::sendPostedEvents(&receiver, kFolderOpenedEvent);
+        // The rows are written after the report: their ids and a failure come afterwards, as the state takes them.
+        const vimbrel::workers::TStoredRows stored = reader.TakeStoredRows();
+        for (const vimbrel::workers::TStoredRow &row : stored.Ids) {
+            const int index = receiver.source.IndexOf(row.Path);
+            ASSERT_GE(index, 0) << row.Path.toStdString();
+            receiver.source.Objects(index)->ID = row.ID;
+        }
+        if (!stored.ErrorText.isEmpty()) {
+            receiver.errors.push_back(stored.ErrorText);
+        }
     }
 
     // The FILES rows of a folder, by file name.
@@ -302,7 +312,8 @@ TEST_F(FolderReader, NamesThatAreNotUtf8AreLeftOutAndSaidSo)
     EXPECT_EQ(stored.count("good.jpg"), 1u);
 }
 
-// Whatever stops the folder's rows half-way leaves the catalogue as it was before the visit.
+// A refused row undoes its unit of rows (the deletions and up to kRowChunk new rows), here the whole visit, and is
+// reported after the list.
 TEST_F(FolderReader, RefusedRowUndoesTheWholeFolderAndReportsAnError)
 {
     writeJpeg(QStringLiteral("old.jpg"));

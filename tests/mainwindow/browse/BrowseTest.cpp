@@ -2,6 +2,7 @@
 #include "catalogue/BaseUnit.h"
 #include "platform/db/DatabaseLock.h"
 #include "catalogue/ImageFileList.h"
+#include "catalogue/workers/CustomOrder.h"
 #include "catalogue/workers/ListWorker.h"
 #include "catalogue/workers/SortObject.h"
 #include "catalogue/workers/ThreadFolderOpening.h"
@@ -507,6 +508,89 @@ TEST_F(Browse, SaveChangedRecordsWritesTheOthersWhenOneFailsAndReportsOnce)
     EXPECT_EQ(stored.Rating, 3);
 }
 
+TEST_F(Browse, RatingAndDragMadeBeforeTheNewRowsLandAreWrittenOnce)
+{
+    settings.AutoRotateByEXIFInfo = true;
+    // Left once the rows have landed, and at once, which cuts their writing short wherever it stands.
+    for (const bool leaveAtOnce : { false, true }) {
+        SCOPED_TRACE(leaveAtOnce ? "left at once" : "left after the rows landed");
+        const QString path
+            = makeFolder(QStringLiteral("early%1").arg(int(leaveAtOnce)), { "a.jpg", "b.jpg", "c.jpg", "d.jpg" });
+        // c's picture asks to be turned, which is read after the list is shown.
+        ASSERT_TRUE(vimbrel::test::writeJpeg(path + "c.jpg", vimbrel::test::jpegSpec(64, 48, 6)));
+        QSignalSpy stored(state, &TBrowsingState::RowsStored);
+        bool acted = false;
+        // The list is the window's before any id has reached it: the user acts on records without one.
+        const auto connection = QObject::connect(state, &TBrowsingState::ListArrived, [&] {
+            const auto index = [&](const char *name) { return shown().IndexOf(path + name); };
+            EXPECT_EQ(shown().Objects(index("a.jpg"))->ID, 0);
+            shown().Objects(index("b.jpg"))->SetRating(4);
+            shown().Objects(index("b.jpg"))->Modified = 1;
+            // d.jpg dragged in front of a.jpg.
+            acted
+                = DropInCustomOrder(shown(), source(), { index("d.jpg") }, index("a.jpg"), TSortObject::ContextFolder);
+        });
+        open(path);
+        QObject::disconnect(connection);
+        ASSERT_TRUE(acted);
+        if (!leaveAtOnce) {
+            ASSERT_TRUE(stored.count() > 0 || stored.wait(20000));
+            EXPECT_FALSE(state->IsStoringRows());
+            for (const auto &entry : source()) {
+                EXPECT_TRUE(entry.Info->IsFolder || entry.Info->ID != 0) << entry.Path.toStdString();
+            }
+            EXPECT_EQ(source().Objects(source().IndexOf(path + "c.jpg"))->Angle, 90);
+        }
+        open(makeFolder(QStringLiteral("away%1").arg(int(leaveAtOnce)), {}));
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+
+        TImageFileList rows(TImageFileList::OwnsRecords, true);
+        LoadFolderFileRecords(GetCatalogID(path), path, rows);
+        QStringList order;
+        for (const auto &entry : rows) {
+            order.append(entry.Info->FileName);
+        }
+        order.sort();
+        EXPECT_EQ(order, (QStringList { "a.jpg", "b.jpg", "c.jpg", "d.jpg" })) << "one row per file";
+        const auto row = [&](const char *name) { return rows.Objects(rows.IndexOf(path + name)); };
+        EXPECT_EQ(row("b.jpg")->Rating, 4);
+        if (!leaveAtOnce) {
+            // Written back with the turn its row was made with.
+            EXPECT_EQ(row("c.jpg")->Angle, 90);
+        }
+        EXPECT_EQ(row("d.jpg")->FolderIndex, 0);
+        EXPECT_EQ(row("a.jpg")->FolderIndex, 1);
+    }
+}
+
+TEST_F(Browse, WritingBackARecordWithoutIdUsesItsRowOrMakesOne)
+{
+    const QString path = makeFolder(QStringLiteral("noid"), {});
+    const std::int32_t folderId = GetCatalogID(path);
+    TImageFileInfo existing;
+    existing.FileName = QStringLiteral("there.jpg");
+    existing.CatalogID = folderId;
+    const std::int32_t existingId = AddFileRecord(&existing);
+    for (const char *name : { "there.jpg", "new.jpg" }) {
+        SCOPED_TRACE(name);
+        TImageFileInfo record;
+        record.FileName = QString::fromLatin1(name);
+        record.CatalogID = folderId;
+        record.SetRating(2);
+        record.Modified = 1;
+        TSaveReport report;
+        EXPECT_TRUE(WriteBackRecord(&record, path + name, report));
+        EXPECT_NE(record.ID, 0);
+    }
+    TImageFileList rows(TImageFileList::OwnsRecords, true);
+    LoadFolderFileRecords(folderId, path, rows);
+    ASSERT_EQ(rows.Count(), 2);
+    const TImageFileInfo *there = rows.Objects(rows.IndexOf(path + "there.jpg"));
+    EXPECT_EQ(there->ID, existingId);
+    EXPECT_EQ(there->Rating, 2);
+    EXPECT_EQ(rows.Objects(rows.IndexOf(path + "new.jpg"))->Rating, 2);
+}
+
 TEST_F(Browse, RemovingThumbnailsWritesThemBackAndTakesThemOutOfBothLists)
 {
     const QString path = makeFolder(QStringLiteral("rm"), { "a.jpg", "b.jpg", "c.jpg" });
@@ -639,7 +723,15 @@ TEST_F(Browse, RapidSwitchesNeverDeliverAStaleList)
     EXPECT_EQ(taken, 12);
     EXPECT_EQ(stale, 0);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
-    // Every reader ran on the same catalogue: no row was lost or doubled.
+    // Every reader ran on the same catalogue; a visit whose rows were cut short leaves the rest to the next one.
+    // Once each folder was read to its end, no row is lost or doubled.
+    for (const QString &folder : { big, small }) {
+        QSignalSpy stored(state, &TBrowsingState::RowsStored);
+        open(folder);
+        if (state->IsStoringRows()) {
+            ASSERT_TRUE(stored.wait(60000));
+        }
+    }
     for (const auto &[folder, count] : { std::pair { big, 3000 }, std::pair { small, 3 } }) {
         const int catalogId = GetCatalogID(folder);
         vimbrel::db::DatabaseLockGuard lock(DatabaseLock);

@@ -89,6 +89,17 @@ void ThumbnailGrid::setLoaderThreads(int count)
     m_loader->setThreadCount(count);
 }
 
+void ThumbnailGrid::setLoaderIdleTask(std::function<void()> task)
+{
+    m_loader->setIdleTask(std::move(task));
+}
+
+void ThumbnailGrid::stopLoading()
+{
+    m_loader->clear();
+    m_loader->waitForIdle();
+}
+
 int ThumbnailGrid::appendFile(const QString &path)
 {
     Entry entry;

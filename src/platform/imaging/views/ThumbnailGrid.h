@@ -53,6 +53,10 @@ public:
     // Loading. The decoder must be thread-safe (see ThumbnailDecoder).
     void setDecoder(ThumbnailDecoder decoder);
     void setLoaderThreads(int count);
+    // See ThumbnailLoadQueue::setIdleTask.
+    void setLoaderIdleTask(std::function<void()> task);
+    // Drops the queued loads and waits for those running, so what the decoder uses may go.
+    void stopLoading();
 
     // Entries; each append returns the new index.
     int appendFile(const QString &path);

@@ -17,37 +17,7 @@ QImage decodeThumbnailFile(const QString &path, const QSize &box)
 {
     const int edge = std::max(box.width(), box.height());
     QSize fullSize;
-    QImage image = loadThumbnail(path, std::max(1, edge), &fullSize);
-    if (image.isNull()) {
-        return {};
-    }
-    if (box.isValid() && (image.width() > box.width() || image.height() > box.height())) {
-        image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
-    // The formats the raster painter draws fastest.
-    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    setPictureSize(image, fullSize);
-    return image;
-}
-
-namespace {
-const QString kPictureSizeKey = QStringLiteral("VimbrelPictureSize");
-}
-
-QSize pictureSizeOf(const QImage &thumbnail)
-{
-    const QStringList parts = thumbnail.text(kPictureSizeKey).split(QLatin1Char('x'));
-    if (parts.size() != 2) {
-        return {};
-    }
-    return QSize(parts[0].toInt(), parts[1].toInt());
-}
-
-void setPictureSize(QImage &thumbnail, const QSize &size)
-{
-    if (size.isValid()) {
-        thumbnail.setText(kPictureSizeKey, QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
-    }
+    return fitThumbnail(loadThumbnail(path, std::max(1, edge), &fullSize), box, fullSize);
 }
 
 struct ThumbnailLoadQueue::Shared {
@@ -65,6 +35,7 @@ struct ThumbnailLoadQueue::Shared {
     // Ids being decoded or whose result waits for the owner.
     std::unordered_set<quint64> inFlight;
     ThumbnailDecoder decoder = decodeThumbnailFile;
+    std::function<void()> idleTask;
     int threads = 2; // decodes allowed at once
     int decoding = 0;
     bool wakePosted = false;
@@ -96,6 +67,12 @@ void ThumbnailLoadQueue::setDecoder(ThumbnailDecoder decoder)
 {
     std::lock_guard lock(m_shared->mutex);
     m_shared->decoder = decoder ? std::move(decoder) : ThumbnailDecoder(decodeThumbnailFile);
+}
+
+void ThumbnailLoadQueue::setIdleTask(std::function<void()> task)
+{
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->idleTask = std::move(task);
 }
 
 void ThumbnailLoadQueue::setThreadCount(int count)
@@ -163,6 +140,12 @@ void ThumbnailLoadQueue::startThreads()
         m_shared->pool.emplace_back([shared, receiver] {
             std::unique_lock hold(shared->mutex);
             for (;;) {
+                if (shared->queue.empty() && !shared->stopping) {
+                    // Nothing to do for now: what this thread kept for reading files goes back to the system.
+                    hold.unlock();
+                    releaseThreadBuffers();
+                    hold.lock();
+                }
                 shared->work.wait(hold,
                     [&] { return shared->stopping || (!shared->queue.empty() && shared->decoding < shared->threads); });
                 if (shared->stopping) {
@@ -182,13 +165,23 @@ void ThumbnailLoadQueue::startThreads()
                     image = QImage();
                 }
                 hold.lock();
-                --shared->decoding;
                 shared->results.push_back({ request.id, std::move(image), request.box });
                 if (!shared->wakePosted) {
                     // The receiver outlives the threads (its destructor joins them); the call carries no data.
                     shared->wakePosted = true;
                     QMetaObject::invokeMethod(receiver, &ThumbnailLoadQueue::deliver, Qt::QueuedConnection);
                 }
+                if (shared->queue.empty() && shared->decoding == 1 && shared->idleTask) {
+                    const std::function<void()> task = shared->idleTask;
+                    hold.unlock();
+                    try {
+                        task();
+                    } catch (...) {
+                        // Nobody to tell on this thread; the task's work is done again next time.
+                    }
+                    hold.lock();
+                }
+                --shared->decoding;
                 shared->idle.notify_all();
                 shared->work.notify_one();
             }

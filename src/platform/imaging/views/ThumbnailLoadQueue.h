@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/imaging/Imaging.h"
+
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -20,10 +22,6 @@ using ThumbnailDecoder = std::function<QImage(const QString &path, const QSize &
 // turning). The whole picture's size goes with the thumbnail (pictureSizeOf).
 QImage decodeThumbnailFile(const QString &path, const QSize &box);
 
-// The whole picture's size as a decoder noted it in the thumbnail's text; invalid when it noted none.
-QSize pictureSizeOf(const QImage &thumbnail);
-void setPictureSize(QImage &thumbnail, const QSize &size);
-
 // Decodes thumbnails on a small pool of its own threads in the order of a wanted list that the owner replaces as
 // the screen moves; results come back as signals in the owner's thread. Requests are keyed by an id of the
 // owner's choosing; an id that is being decoded is not queued twice. Requests and results pass only through the
@@ -43,6 +41,9 @@ public:
     ~ThumbnailLoadQueue() override;
 
     void setDecoder(ThumbnailDecoder decoder);
+    // Run on a pool thread whenever the queue runs empty, before the pool counts as idle (writing what the
+    // decoder batched, for instance). Must be thread-safe.
+    void setIdleTask(std::function<void()> task);
     void setThreadCount(int count);
     int threadCount() const;
 
