@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <map>
 
 namespace {
@@ -466,8 +468,11 @@ TEST_F(View3D, DoubleClickOnTheCentredParentOpensItAndBackgroundPicksNothing)
 
 TEST_F(View3D, AWaitingTileFadesItsThumbnailInAndAFailedPictureEndsAsTheNoPictureIcon)
 {
-    // The loader stopped first: nothing reaches the cache but what the test puts there.
+    // The loader stopped first: nothing reaches the cache but what the test puts there. The timers only tick when
+    // the test says so, whatever the machine's load.
     browsing->Thumbs().Stop();
+    view->drkTestTimer->setInterval(std::numeric_limits<int>::max());
+    view->drkAnimTimer->setInterval(std::numeric_limits<int>::max());
     const QString folder = makeFolder(QStringLiteral("wait"), numbered(2));
     QFile broken(folder + QStringLiteral("p02.jpg"));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
