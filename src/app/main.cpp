@@ -22,8 +22,12 @@
 #include "search/ProcessSearch.h"
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/Splash.h"
+#include "platform/db/Connection.h"
 #include "platform/registry/Registry.h"
 
+#include <QApplication>
+
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -45,10 +49,35 @@ CatalogueLogin readCatalogueLogin()
     return login;
 }
 
+// SIGTERM or SIGINT closes the main window as the user would, so the changes still held reach the catalogue;
+// before there is one, the program just ends.
+void closeOnTermination()
+{
+    vimbrel::db::Connection::setTerminationHandler([] {
+        QCoreApplication *application = QCoreApplication::instance();
+        if (!application) {
+            std::_Exit(1);
+        }
+        QMetaObject::invokeMethod(
+            application,
+            [] {
+                for (QWidget *window : QApplication::topLevelWidgets()) {
+                    if (auto *dark = qobject_cast<TfrmDark *>(window)) {
+                        dark->close();
+                        return;
+                    }
+                }
+                QCoreApplication::quit();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    closeOnTermination();
     using vimbrel::app::EntryContext;
     vimbrel::app::FormFactories factories;
     factories.splash = [](EntryContext &) { return std::make_unique<TfrmSplash>(); };
