@@ -50,7 +50,7 @@ CatalogueLogin readCatalogueLogin()
 }
 
 // SIGTERM or SIGINT closes the main window as the user would, so the changes still held reach the catalogue;
-// before there is one, the program just ends.
+// before it is shown, the program just ends.
 void closeOnTermination()
 {
     vimbrel::db::Connection::setTerminationHandler([] {
@@ -62,12 +62,14 @@ void closeOnTermination()
             application,
             [] {
                 for (QWidget *window : QApplication::topLevelWidgets()) {
-                    if (auto *dark = qobject_cast<TfrmDark *>(window)) {
+                    auto *dark = qobject_cast<TfrmDark *>(window);
+                    if (dark && dark->isVisible()) {
                         dark->close();
                         return;
                     }
                 }
-                QCoreApplication::quit();
+                // Still starting: nothing is held that the catalogue has not got, and no loop would end on quit.
+                std::_Exit(1);
             },
             Qt::QueuedConnection);
     });
