@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,10 +49,14 @@ public:
     bool dontAsk = false;
     int deleteQuestions = 0;
     int preselected = 0;
+    std::function<void()> whileAsking; // what happens while the name prompt is open
 
     bool AskFileName(const QString &, QString &name) override
     {
         proposed.append(name);
+        if (whileAsking) {
+            whileAsking();
+        }
         if (names.isEmpty()) {
             return false;
         }
@@ -365,6 +371,31 @@ TEST_F(FileCommands, RenameOfAFileWithoutExtensionProposesAndKeepsTheWholeName)
     EXPECT_EQ(rowValue("ID", folder, "scan 2"), id);
     EXPECT_EQ(shownNames(), QStringList { "scan 2" });
     EXPECT_EQ(views->Grid()->fileName(state->ShownFiles().IndexOf(folder + "scan 2")), folder + "scan 2");
+}
+
+TEST_F(FileCommands, RenameLeavesAFileThatIsNoLongerShownWhenThePromptCloses)
+{
+    const QString first = makeFolder(QStringLiteral("first"), { "a.jpg", "b.jpg" });
+    const QString second = makeFolder(QStringLiteral("second"), { "c.jpg" });
+    open(first);
+    select({ first + "a.jpg" });
+    // Another start hands over a folder while the prompt is open.
+    prompts->whileAsking = [&] { open(second); };
+    prompts->names = QStringList { "renamed" };
+    operations->aFileRenameExecute();
+    EXPECT_EQ(filesIn(first), (QStringList { "a.jpg", "b.jpg" }));
+    EXPECT_EQ(shownNames(), QStringList { "c.jpg" });
+    EXPECT_GE(state->ShownFiles().IndexOf(second + "c.jpg"), 0);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+
+    // The same list read again meanwhile: the file is found anew and renamed.
+    open(first);
+    select({ first + "b.jpg" });
+    prompts->whileAsking = [&] { reread(); };
+    prompts->names = QStringList { "renamed" };
+    operations->aFileRenameExecute();
+    EXPECT_EQ(filesIn(first), (QStringList { "a.jpg", "renamed.jpg" }));
+    EXPECT_TRUE(shownNames().contains("renamed.jpg"));
 }
 
 TEST_F(FileCommands, RenameOnAReadOnlyDiskChangesNothingAndSaysWhy)
