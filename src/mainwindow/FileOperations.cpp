@@ -481,7 +481,12 @@ void TFileOperations::DeleteFiles()
                                  text(kLangCaptions, 600, "Remove selected file(s) from search results only"));
     if (answer == kDeleteFromPlace) {
         if (album) {
-            for (int index : selected) {
+            // Looked up by path: the list may have been read again or replaced while the question was open.
+            for (const QString &path : paths) {
+                const int index = state.ShownFiles().IndexOf(path);
+                if (index < 0) {
+                    continue;
+                }
                 TImageFileInfo *record = state.ShownFiles().Objects(index);
                 record->CategoryID = 0;
                 record->Modified = 1;

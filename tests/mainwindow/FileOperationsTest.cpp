@@ -67,6 +67,9 @@ public:
     bool AskDeleteChoice(const QString &, const QString &, int &answer, bool &dontAskAgain) override
     {
         ++deleteQuestions;
+        if (whileAsking) {
+            whileAsking();
+        }
         preselected = answer;
         if (deleteAnswer == 0) {
             return false;
@@ -396,6 +399,30 @@ TEST_F(FileCommands, RenameLeavesAFileThatIsNoLongerShownWhenThePromptCloses)
     operations->aFileRenameExecute();
     EXPECT_EQ(filesIn(first), (QStringList { "a.jpg", "renamed.jpg" }));
     EXPECT_TRUE(shownNames().contains("renamed.jpg"));
+}
+
+TEST_F(FileCommands, RemovalFromAnAlbumTouchesNoOtherListShownWhenTheQuestionCloses)
+{
+    const std::int32_t first = AddAlbum(QStringLiteral("First"), 0);
+    const std::int32_t second = AddAlbum(QStringLiteral("Second"), 0);
+    const QString folder = makeFolder(QStringLiteral("albums"), { "a.jpg", "b1.jpg", "b2.jpg", "b3.jpg" });
+    catalogue.addFileRow(folder, "a.jpg", first, QDateTime::currentDateTime());
+    for (const char *name : { "b1.jpg", "b2.jpg", "b3.jpg" }) {
+        catalogue.addFileRow(folder, name, second, QDateTime::currentDateTime());
+    }
+    openAlbum(first);
+    select({ folder + "a.jpg" });
+    prompts->deleteAnswer = kDeleteFromPlace;
+    prompts->whileAsking = [&] { openAlbum(second); };
+    operations->DeleteFiles();
+    prompts->whileAsking = {};
+    // Leaving the album writes its records back.
+    open(folder);
+    for (const char *name : { "b1.jpg", "b2.jpg", "b3.jpg" }) {
+        EXPECT_EQ(rowValue("CATEGORYID", folder, name), second) << name;
+    }
+    EXPECT_EQ(rowValue("CATEGORYID", folder, "a.jpg"), first);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
 TEST_F(FileCommands, RenameOnAReadOnlyDiskChangesNothingAndSaysWhy)
