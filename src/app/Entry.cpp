@@ -145,8 +145,8 @@ int runVimbrel(int argc, char **argv, const FormFactories &factories)
     }
 
     QApplication application(argc, argv);
+    // No display name: Qt would add it to every window title, which already names the program.
     QApplication::setApplicationName(QStringLiteral("Vimbrel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Vimbrel"));
     QApplication::setOrganizationName(QStringLiteral("Kestrane"));
     // Only the main window's closing ends the program.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -23,8 +23,12 @@
 #include "search/ProcessSearch.h"
 #include "mainwindow/SelectBase.h"
 #include "mainwindow/Splash.h"
+#include "platform/db/Connection.h"
 #include "platform/registry/Registry.h"
 
+#include <QApplication>
+
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -46,10 +50,37 @@ CatalogueLogin readCatalogueLogin()
     return login;
 }
 
+// SIGTERM or SIGINT closes the main window as the user would, so the changes still held reach the catalogue;
+// before it is shown, the program just ends.
+void closeOnTermination()
+{
+    vimbrel::db::Connection::setTerminationHandler([] {
+        QCoreApplication *application = QCoreApplication::instance();
+        if (!application) {
+            std::_Exit(1);
+        }
+        QMetaObject::invokeMethod(
+            application,
+            [] {
+                for (QWidget *window : QApplication::topLevelWidgets()) {
+                    auto *dark = qobject_cast<TfrmDark *>(window);
+                    if (dark && dark->isVisible()) {
+                        dark->close();
+                        return;
+                    }
+                }
+                // Still starting: nothing is held that the catalogue has not got, and no loop would end on quit.
+                std::_Exit(1);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    closeOnTermination();
     using vimbrel::app::EntryContext;
     vimbrel::app::FormFactories factories;
     factories.splash = [](EntryContext &) { return std::make_unique<TfrmSplash>(); };

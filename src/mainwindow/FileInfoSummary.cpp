@@ -64,6 +64,12 @@ TFileInfoSummary::TFileInfoSummary(TBrowsing &browsing, TAlbumTree &albums, vimb
         box->setEnabled(true);
     }
     connect(m_widgets.Pages, &QTabWidget::currentChanged, this, &TFileInfoSummary::pcFileInfoChange);
+    // A menu's status tip or a notice that goes away clears the bar; the selection's count comes back then.
+    connect(m_widgets.Status, &QStatusBar::messageChanged, this, [this](const QString &message) {
+        if (message.isEmpty() && !m_statusText.isEmpty()) {
+            m_widgets.Status->showMessage(m_statusText);
+        }
+    });
 
     TBrowseViews &views = m_browsing.Views();
     connect(&views, &TBrowseViews::RefreshFileInfoRequested, this, &TFileInfoSummary::RefreshFileInfo);
@@ -202,7 +208,8 @@ void TFileInfoSummary::calc(const QList<int> &indexes)
         emit MetadataLeaving();
         const TFileInfoValues values = Summarize(m_browsing.State().ShownFiles(), indexes);
         show(values);
-        m_widgets.Status->showMessage(StatusText(values.Count, values.TotalSize));
+        m_statusText = StatusText(values.Count, values.TotalSize);
+        m_widgets.Status->showMessage(m_statusText);
         bool pages = false;
         if (values.Count == 1) {
             const auto format = vimbrel::imaging::detectFileFormat(values.FilePath);

@@ -138,4 +138,5 @@ private:
     QString m_metadataFileName;
     int m_metadataFileFormat = 0;
     bool m_metadataEditable = false;
+    QString m_statusText;
 };

@@ -239,6 +239,21 @@ bool TFileOperations::RenameFile()
     if (!m_prompts->AskFileName(text(kLangStrings, 11, "Enter a new file's name:"), answer)) {
         return true;
     }
+    // While the prompt was open the list may have been read again or replaced: the file is looked up anew, and
+    // one no longer shown is left as it is.
+    const int shownIndex = state.ShownFiles().IndexOf(oldPath);
+    if (shownIndex < 0) {
+        return true;
+    }
+    return RenameShownFile(shownIndex, answer, suffix);
+}
+
+bool TFileOperations::RenameShownFile(int index, const QString &answer, const QString &suffix)
+{
+    TBrowsingState &state = m_browsing.State();
+    TBrowseViews &views = m_browsing.Views();
+    TImageFileInfo *record = state.ShownFiles().Objects(index);
+    const QString oldPath = state.ShownFiles().Strings(index);
     if (!isAcceptableName(answer)) {
         vimbrel::skin::showMessage(m_dialogParent, QMessageBox::Warning,
             format(text(kLangStrings, 3800,
@@ -476,7 +491,12 @@ void TFileOperations::DeleteFiles()
                                  text(kLangCaptions, 600, "Remove selected file(s) from search results only"));
     if (answer == kDeleteFromPlace) {
         if (album) {
-            for (int index : selected) {
+            // Looked up by path: the list may have been read again or replaced while the question was open.
+            for (const QString &path : paths) {
+                const int index = state.ShownFiles().IndexOf(path);
+                if (index < 0) {
+                    continue;
+                }
                 TImageFileInfo *record = state.ShownFiles().Objects(index);
                 record->CategoryID = 0;
                 record->Modified = 1;

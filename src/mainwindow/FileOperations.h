@@ -107,6 +107,8 @@ signals:
     void ErrorOccurred(const QString &message);
 
 private:
+    // Renames the file at this index of the shown list to answer + suffix; false: ask again.
+    bool RenameShownFile(int index, const QString &answer, const QString &suffix);
     enum class Outcome { Deleted, TrashRefused, Failed };
     Outcome deleteOne(const TDelEntry &entry, bool useRecycleBin, QString &error, QString &rowError);
     void reportFailures(int textId, const char *text, int count, const QString &first);

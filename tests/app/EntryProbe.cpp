@@ -1,11 +1,12 @@
 // A program made of the real entry point and stand-in windows that report on stdout what happens to them, so
 // the entry's tests can start it as separate processes. "PROBE_STOP" in the environment makes the main window
-// stop the start-up and "PROBE_THROW" makes the data module fail; a handed-over "/quit-probe" closes the main
+// stop the start-up ("PROBE_TITLES" too, after writing whether a display name is fixed) and "PROBE_THROW" makes the data module fail; a handed-over "/quit-probe" closes the main
 // window. Message boxes are answered at once and written out.
 #include "app/Entry.h"
 #include "platform/shell/MessageReceiver.h"
 #include "platform/skin/MessageBox.h"
 
+#include <QGuiApplication>
 #include <QShowEvent>
 #include <QWidget>
 
@@ -71,6 +72,12 @@ int main(int argc, char **argv)
     factories.selectBase
         = [](EntryContext &context) { return std::make_unique<ProbeWindow>(QStringLiteral("selectBase"), context); };
     factories.forms[QStringLiteral("TfrmDark")] = [](EntryContext &context) -> std::unique_ptr<QObject> {
+        if (qEnvironmentVariableIsSet("PROBE_TITLES")) {
+            // A display name that is not fixed follows the application's name.
+            QCoreApplication::setApplicationName(QStringLiteral("renamed"));
+            report(QStringLiteral("display name ") + QGuiApplication::applicationDisplayName());
+            return nullptr;
+        }
         if (qEnvironmentVariableIsSet("PROBE_STOP")) {
             report(QStringLiteral("TfrmDark stops"));
             return nullptr;

@@ -344,3 +344,11 @@ TEST(Entry, RepairedSettingsAreToldOnce)
     }
     QFile::remove(hive);
 }
+
+TEST(Entry, WindowTitlesAreNotGivenTheProgramNameAgain)
+{
+    qputenv("PROBE_TITLES", "1");
+    const Finished run = runToEnd({});
+    qunsetenv("PROBE_TITLES");
+    EXPECT_TRUE(run.output.contains("display name renamed\n")) << run.output.constData();
+}

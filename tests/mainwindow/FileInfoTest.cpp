@@ -37,6 +37,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QItemSelectionModel>
 #include <QTabWidget>
 #include <QToolButton>
@@ -274,6 +275,13 @@ TEST_F(FileInfo, AMixedSelectionShowsWhatItSharesAndNoStars)
     EXPECT_EQ(dark->lblFileSize->text(), "...");
     EXPECT_EQ(dark->edCatalog->text(), folder);
     const std::int64_t total = shown(a)->FileSize + shown(b)->FileSize;
+    EXPECT_EQ(dark->sbMain->currentMessage(), "Files selected: 2; Size: " + FormatFileSize(total));
+    // Hovering menu entries shows their tips and clears the bar; the count comes back afterwards.
+    QStatusTipEvent tip(QStringLiteral("Copy selected images"));
+    QApplication::sendEvent(dark.get(), &tip);
+    EXPECT_EQ(dark->sbMain->currentMessage(), "Copy selected images");
+    QStatusTipEvent noTip { QString() };
+    QApplication::sendEvent(dark.get(), &noTip);
     EXPECT_EQ(dark->sbMain->currentMessage(), "Files selected: 2; Size: " + FormatFileSize(total));
     // Metadata pages exist for one JPEG only; their command does nothing meanwhile.
     EXPECT_FALSE(dark->pcFileInfo->isTabVisible(TFileInfoSummary::kExifPage));

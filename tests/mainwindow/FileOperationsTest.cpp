@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,10 +49,14 @@ public:
     bool dontAsk = false;
     int deleteQuestions = 0;
     int preselected = 0;
+    std::function<void()> whileAsking; // what happens while the name prompt is open
 
     bool AskFileName(const QString &, QString &name) override
     {
         proposed.append(name);
+        if (whileAsking) {
+            whileAsking();
+        }
         if (names.isEmpty()) {
             return false;
         }
@@ -61,6 +67,9 @@ public:
     bool AskDeleteChoice(const QString &, const QString &, int &answer, bool &dontAskAgain) override
     {
         ++deleteQuestions;
+        if (whileAsking) {
+            whileAsking();
+        }
         preselected = answer;
         if (deleteAnswer == 0) {
             return false;
@@ -365,6 +374,55 @@ TEST_F(FileCommands, RenameOfAFileWithoutExtensionProposesAndKeepsTheWholeName)
     EXPECT_EQ(rowValue("ID", folder, "scan 2"), id);
     EXPECT_EQ(shownNames(), QStringList { "scan 2" });
     EXPECT_EQ(views->Grid()->fileName(state->ShownFiles().IndexOf(folder + "scan 2")), folder + "scan 2");
+}
+
+TEST_F(FileCommands, RenameLeavesAFileThatIsNoLongerShownWhenThePromptCloses)
+{
+    const QString first = makeFolder(QStringLiteral("first"), { "a.jpg", "b.jpg" });
+    const QString second = makeFolder(QStringLiteral("second"), { "c.jpg" });
+    open(first);
+    select({ first + "a.jpg" });
+    // Another start hands over a folder while the prompt is open.
+    prompts->whileAsking = [&] { open(second); };
+    prompts->names = QStringList { "renamed" };
+    operations->aFileRenameExecute();
+    EXPECT_EQ(filesIn(first), (QStringList { "a.jpg", "b.jpg" }));
+    EXPECT_EQ(shownNames(), QStringList { "c.jpg" });
+    EXPECT_GE(state->ShownFiles().IndexOf(second + "c.jpg"), 0);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+
+    // The same list read again meanwhile: the file is found anew and renamed.
+    open(first);
+    select({ first + "b.jpg" });
+    prompts->whileAsking = [&] { reread(); };
+    prompts->names = QStringList { "renamed" };
+    operations->aFileRenameExecute();
+    EXPECT_EQ(filesIn(first), (QStringList { "a.jpg", "renamed.jpg" }));
+    EXPECT_TRUE(shownNames().contains("renamed.jpg"));
+}
+
+TEST_F(FileCommands, RemovalFromAnAlbumTouchesNoOtherListShownWhenTheQuestionCloses)
+{
+    const std::int32_t first = AddAlbum(QStringLiteral("First"), 0);
+    const std::int32_t second = AddAlbum(QStringLiteral("Second"), 0);
+    const QString folder = makeFolder(QStringLiteral("albums"), { "a.jpg", "b1.jpg", "b2.jpg", "b3.jpg" });
+    catalogue.addFileRow(folder, "a.jpg", first, QDateTime::currentDateTime());
+    for (const char *name : { "b1.jpg", "b2.jpg", "b3.jpg" }) {
+        catalogue.addFileRow(folder, name, second, QDateTime::currentDateTime());
+    }
+    openAlbum(first);
+    select({ folder + "a.jpg" });
+    prompts->deleteAnswer = kDeleteFromPlace;
+    prompts->whileAsking = [&] { openAlbum(second); };
+    operations->DeleteFiles();
+    prompts->whileAsking = {};
+    // Leaving the album writes its records back.
+    open(folder);
+    for (const char *name : { "b1.jpg", "b2.jpg", "b3.jpg" }) {
+        EXPECT_EQ(rowValue("CATEGORYID", folder, name), second) << name;
+    }
+    EXPECT_EQ(rowValue("CATEGORYID", folder, "a.jpg"), first);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
 TEST_F(FileCommands, RenameOnAReadOnlyDiskChangesNothingAndSaysWhy)

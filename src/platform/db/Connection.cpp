@@ -9,9 +9,11 @@
 #include <QDir>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -50,6 +52,47 @@ void Connection::ensureLockFolder()
         }
         ::mkdir(folder.c_str(), 0700);
         ::setenv("FIREBIRD_LOCK", folder.c_str(), 1);
+    });
+}
+
+namespace {
+
+std::mutex terminationMutex;
+std::function<void()> terminationHandler;
+
+} // namespace
+
+void Connection::setTerminationHandler(std::function<void()> onSignal)
+{
+    {
+        std::lock_guard guard(terminationMutex);
+        terminationHandler = std::move(onSignal);
+    }
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Blocked here, the signals stay blocked in every thread started from now on (the engine's too): no
+        // thread is interrupted by them, and the waiting thread takes them.
+        sigset_t stopSignals;
+        sigemptyset(&stopSignals);
+        sigaddset(&stopSignals, SIGINT);
+        sigaddset(&stopSignals, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+        std::thread([stopSignals] {
+            while (true) {
+                int signal = 0;
+                if (sigwait(&stopSignals, &signal) != 0) {
+                    continue;
+                }
+                std::function<void()> handler;
+                {
+                    std::lock_guard guard(terminationMutex);
+                    handler = terminationHandler;
+                }
+                if (handler) {
+                    handler();
+                }
+            }
+        }).detach();
     });
 }
 

@@ -64,6 +64,12 @@ public:
     // environment already names one. Runs once, before the first attach of the process.
     static void ensureLockFolder();
 
+    // Firebird's engine answers SIGINT and SIGTERM by shutting down every attachment of the process, which leaves
+    // a running program with a dead catalogue. The first call, made before any other thread starts, keeps those
+    // signals from every thread and waits for them on one of its own, which calls the handler last given (an
+    // empty one ignores them), so the program can end in its own way.
+    static void setTerminationHandler(std::function<void()> onSignal);
+
     // Engine handles for the queries of this connection.
     Firebird::IAttachment *attachment() const { return m_attachment; }
     Firebird::ITransaction *unitTransaction() const { return m_transaction; }
