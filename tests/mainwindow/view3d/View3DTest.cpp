@@ -58,6 +58,9 @@ protected:
         views = &browsing->Views();
         views->Show3DView();
         view = std::make_unique<TView3D>(*browsing, settings);
+        // The view's timers tick only when a test says so, whatever the machine's load.
+        view->drkTestTimer->setInterval(std::numeric_limits<int>::max());
+        view->drkAnimTimer->setInterval(std::numeric_limits<int>::max());
         QObject::connect(view.get(), &TView3D::ErrorOccurred, [this](const QString &m) { errors.append(m); });
         ASSERT_TRUE(view->GlAvailable());
         panel = view->Panel();
@@ -468,11 +471,8 @@ TEST_F(View3D, DoubleClickOnTheCentredParentOpensItAndBackgroundPicksNothing)
 
 TEST_F(View3D, AWaitingTileFadesItsThumbnailInAndAFailedPictureEndsAsTheNoPictureIcon)
 {
-    // The loader stopped first: nothing reaches the cache but what the test puts there. The timers only tick when
-    // the test says so, whatever the machine's load.
+    // The loader stopped first: nothing reaches the cache but what the test puts there.
     browsing->Thumbs().Stop();
-    view->drkTestTimer->setInterval(std::numeric_limits<int>::max());
-    view->drkAnimTimer->setInterval(std::numeric_limits<int>::max());
     const QString folder = makeFolder(QStringLiteral("wait"), numbered(2));
     QFile broken(folder + QStringLiteral("p02.jpg"));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
