@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTreeView>
@@ -57,11 +58,15 @@ protected:
 
     void TearDown() override { browsing.reset(); }
 
-    // A picture file with its FILES row, dated at noon, in an album.
+    // A picture file with its FILES row, both dated at noon, in an album: the file's own date agrees with its row,
+    // so nothing that looks at the file finds it changed and dates its row anew.
     std::int32_t addFile(const QString &name, QDate date, std::int32_t album = 0)
     {
+        const QDateTime noon(date, QTime(12, 0));
         EXPECT_TRUE(vimbrel::test::writeJpeg(folder + name, vimbrel::test::jpegSpec(8, 8)));
-        return catalogue.addFileRow(folder, name, album, QDateTime(date, QTime(12, 0)));
+        QFile file(folder + name);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(noon, QFileDevice::FileModificationTime));
+        return catalogue.addFileRow(folder, name, album, noon);
     }
 
     // Runs a source change and waits for its list.
