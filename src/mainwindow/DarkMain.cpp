@@ -1491,6 +1491,7 @@ void TfrmDark::InitThumbView()
     m_searchChoices = std::make_unique<TSearchChoices>(this);
     m_filterPanel = std::make_unique<TFilterPanel>(fbFilter, cbUseFilter, this);
     m_searchPanel = std::make_unique<TSearchPanel>(fbSearch, State(), Browsing->Search(), *m_searchChoices, this);
+    connect(m_searchPanel.get(), &TSearchPanel::ErrorOccurred, this, showError);
     connect(m_filterPanel.get(), &TFilterPanel::RefilterRequested, this, [this] {
         State().SetFilter(m_filterPanel->Settings());
         Browsing->Views().RefilterFiles();
@@ -1582,7 +1583,9 @@ void TfrmDark::InitThumbView()
     connect(m_fileInfo.get(), &TFileInfoSummary::MetadataLeaving, m_metadata.get(),
         &vimbrel::metadata::TMetadataEditors::SavePendingChanges);
     connect(m_fileInfo.get(), &TFileInfoSummary::MetadataFileSelected, m_metadata.get(),
-        [this](const QString &fileName) { m_metadata->FillMetadataEditors(fileName); });
+        [this](const QString &fileName, int format) {
+            m_metadata->FillMetadataEditors(fileName, vimbrel::imaging::Format(format));
+        });
     m_assign = std::make_unique<TAssignCommands>(
         *Browsing, *m_albumTree, *m_fileInfo, TAssignWidgets { edCaption, svRating, cbCategory, btnAddCategory }, this);
     editMenu->addMenu(m_assign->ratingMenu);

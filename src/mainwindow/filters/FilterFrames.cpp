@@ -16,14 +16,6 @@
 
 namespace {
 
-QVBoxLayout *frameLayout(QWidget *frame)
-{
-    auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(4, 2, 4, 4);
-    layout->setSpacing(4);
-    return layout;
-}
-
 // `count` gold stars in a row (none: an empty outline), for the rating nodes.
 QIcon starsIcon(int count)
 {
@@ -49,6 +41,23 @@ QIcon starsIcon(int count)
 }
 
 } // namespace
+
+QVBoxLayout *FrameLayout(QWidget *frame)
+{
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(4, 2, 4, 4);
+    layout->setSpacing(4);
+    return layout;
+}
+
+QBoxLayout *HostLayout(QWidget *host)
+{
+    if (!host->layout()) {
+        auto *layout = new QVBoxLayout(host);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    return qobject_cast<QBoxLayout *>(host->layout());
+}
 
 TChoiceTree::TChoiceTree(QWidget *parent)
     : QTreeWidget(parent)
@@ -110,7 +119,7 @@ TfrRating::TfrRating(QWidget *parent)
     , tvStars(new TChoiceTree(this))
 {
     tvStars->setObjectName(QStringLiteral("tvStars"));
-    frameLayout(this)->addWidget(tvStars);
+    FrameLayout(this)->addWidget(tvStars);
     const char *names[] = { "No Rating", "One Star", "Two Stars", "Three Stars", "Four Stars", "Five Stars" };
     for (int i = 0; i < 6; ++i) {
         tvStars->AddNode(QString::fromLatin1(names[i]), starsIcon(i));
@@ -124,7 +133,7 @@ TfrCategory::TfrCategory(QWidget *parent)
 {
     tvCategories->setObjectName(QStringLiteral("tvCategories"));
     tvCategories->setIconSize(QSize(16, 16));
-    frameLayout(this)->addWidget(tvCategories);
+    FrameLayout(this)->addWidget(tvCategories);
 }
 
 TfrPeople::TfrPeople(QWidget *parent)
@@ -133,7 +142,7 @@ TfrPeople::TfrPeople(QWidget *parent)
 {
     tvPeople->setObjectName(QStringLiteral("tvPeople"));
     tvPeople->setIconSize(QSize(16, 16));
-    frameLayout(this)->addWidget(tvPeople);
+    FrameLayout(this)->addWidget(tvPeople);
 }
 
 TfrName::TfrName(QWidget *parent)
@@ -143,7 +152,7 @@ TfrName::TfrName(QWidget *parent)
     , tmrEdit(new QTimer(this))
 {
     edName->setObjectName(QStringLiteral("edName"));
-    auto *layout = frameLayout(this);
+    auto *layout = FrameLayout(this);
     layout->addWidget(lblHelp);
     layout->addWidget(edName);
     tmrEdit->setInterval(500);
@@ -173,11 +182,7 @@ TFilterPanel::TFilterPanel(QWidget *host, QCheckBox *useFilter, QObject *parent)
     m_bar->AddItem(QStringLiteral("Rating"), frRating);
     m_bar->AddItem(QStringLiteral("Category"), frCategory);
     m_bar->AddItem(QStringLiteral("People"), frPeople);
-    if (!host->layout()) {
-        auto *layout = new QVBoxLayout(host);
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
-    host->layout()->addWidget(m_bar);
+    HostLayout(host)->addWidget(m_bar);
 
     for (TChoiceTree *tree : { frRating->tvStars, frCategory->tvCategories, frPeople->tvPeople }) {
         connect(tree, &TChoiceTree::ChoiceChanged, this, &TFilterPanel::RefilterRequested);

@@ -5,14 +5,21 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+class QBoxLayout;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QTimer;
+class QVBoxLayout;
 
 namespace vimbrel::controls {
 class TFrameBar;
 }
+
+// The column of a filter or search frame, with the frames' margins.
+QVBoxLayout *FrameLayout(QWidget *frame);
+// The vertical layout of a page that hosts a frame bar (made when the page has none).
+QBoxLayout *HostLayout(QWidget *host);
 
 // A tree whose nodes are chosen or not by their check boxes: a press on the box or Space on the selected node
 // toggles it, a press on the text only selects. Its nodes cannot be renamed.

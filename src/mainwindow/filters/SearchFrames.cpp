@@ -51,14 +51,6 @@ QSpinBox *spin(QWidget *parent, int maximum)
     return box;
 }
 
-QVBoxLayout *frameLayout(QWidget *frame)
-{
-    auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(4, 2, 4, 4);
-    layout->setSpacing(4);
-    return layout;
-}
-
 QHBoxLayout *row(QVBoxLayout *column)
 {
     auto *line = new QHBoxLayout;
@@ -308,7 +300,7 @@ TfrSearchFiles::TfrSearchFiles(QWidget *parent)
     , edName(new QLineEdit(this))
     , cbSearchInCaption(new QCheckBox(QStringLiteral("Also search in captions"), this))
 {
-    auto *layout = frameLayout(this);
+    auto *layout = FrameLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("File Name:"), this));
     layout->addWidget(edName);
     layout->addWidget(cbSearchInCaption);
@@ -325,7 +317,7 @@ TfrSearchCatalogs::TfrSearchCatalogs(TSearchFrameChoices &choices, QWidget *pare
     , cbSearchSubdir(new QCheckBox(QStringLiteral("Search in subdirectories"), this))
     , m_choices(choices)
 {
-    auto *layout = frameLayout(this);
+    auto *layout = FrameLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Add catalog:"), this));
     auto *edit = row(layout);
     edit->addWidget(deCatalogs, 1);
@@ -399,7 +391,7 @@ TfrSearchCategories::TfrSearchCategories(TSearchFrameChoices &choices, QWidget *
     , cbSearchSubCat(new QCheckBox(QStringLiteral("Search in subcategories"), this))
     , m_choices(choices)
 {
-    auto *layout = frameLayout(this);
+    auto *layout = FrameLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Add category:"), this));
     auto *edit = row(layout);
     edit->addWidget(cmbCategories, 1);
@@ -466,13 +458,13 @@ TfrSearchPeople::TfrSearchPeople(QWidget *parent)
 {
     tvPeople->setObjectName(QStringLiteral("tvSearchPeople"));
     tvPeople->setIconSize(QSize(16, 16));
-    frameLayout(this)->addWidget(tvPeople);
+    FrameLayout(this)->addWidget(tvPeople);
 }
 
 TChoiceFrame::TChoiceFrame(const QStringList &captions, QWidget *parent)
     : QWidget(parent)
 {
-    auto *layout = frameLayout(this);
+    auto *layout = FrameLayout(this);
     for (const QString &text : captions) {
         auto *button = new QRadioButton(text, this);
         layout->addWidget(button);
@@ -530,7 +522,7 @@ TfrPropsFileType::TfrPropsFileType(TSearchFrameChoices &choices, QWidget *parent
     , Dialog(new TdlgFileTypes(this))
     , m_choices(choices)
 {
-    auto *layout = frameLayout(this);
+    auto *layout = FrameLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Search in such file types:"), this));
     auto *line = row(layout);
     line->addWidget(lbFileTypes, 1);
@@ -596,7 +588,7 @@ TfrPropsFileRating::TfrPropsFileRating(QWidget *parent)
     , rbAnyRating(new QRadioButton(QStringLiteral("I don't know"), this))
     , rbSpecialRating(new QRadioButton(QStringLiteral("Let me set..."), this))
 {
-    auto *layout = frameLayout(this);
+    auto *layout = FrameLayout(this);
     layout->addWidget(rbAnyRating);
     layout->addWidget(rbSpecialRating);
     auto *line = row(layout);

@@ -3,6 +3,7 @@
 #include "catalogue/PeopleList.h"
 #include "controls/FrameBar.h"
 #include "mainwindow/browse/BrowsingState.h"
+#include "mainwindow/browse/SaveChangedRecords.h"
 #include "mainwindow/browse/SearchSource.h"
 #include "mainwindow/filters/FilterFrames.h"
 #include "search/ProcessSearch.h"
@@ -48,19 +49,14 @@ TSearchPanel::TSearchPanel(
     m_bar->AddItem(QStringLiteral("Categories"), frSearchCategories);
     m_bar->AddItem(QStringLiteral("People"), frSearchPeople);
     m_bar->AddItem(QStringLiteral("Properties"), frSearchProps);
-    if (!host->layout()) {
-        auto *layout = new QVBoxLayout(host);
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
-    host->layout()->addWidget(m_bar);
+    QBoxLayout *column = HostLayout(host);
+    column->addWidget(m_bar);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnClear);
     buttons->addStretch(1);
     buttons->addWidget(btnShowResults);
     buttons->addWidget(btnSearch);
-    if (auto *column = qobject_cast<QBoxLayout *>(host->layout())) {
-        column->addLayout(buttons);
-    }
+    column->addLayout(buttons);
     btnSearch->setDefault(true);
     connect(btnSearch, &QPushButton::clicked, this, &TSearchPanel::btnSearchClick);
     connect(btnShowResults, &QPushButton::clicked, this, &TSearchPanel::btnShowResultsClick);
@@ -123,6 +119,15 @@ void TSearchPanel::btnSearchClick()
     TImageFileList found { TImageFileList::OwnsRecords, true };
     // With nothing to look in the search source shows empty at once, without the search window.
     if (BuildRequest(request, QDate::currentDate()) && m_window) {
+        // The search reads the catalogue: what the user changed in the list shown goes there first.
+        m_state.SettleRows();
+        TSaveReport report;
+        for (const TImageFileList::Entry &entry : m_state.SourceFiles()) {
+            WriteBackRecord(entry.Info, entry.Path, report);
+        }
+        if (report.Failed > 0) {
+            emit ErrorOccurred(SaveFailureText(report));
+        }
         m_window->Execute(request);
         found = std::move(m_window->SearchResults());
     }

@@ -43,6 +43,10 @@ public:
     QPushButton *btnShowResults;
     QPushButton *btnSearch;
 
+signals:
+    // A message for the user (changed records that could not be written before a search).
+    void ErrorOccurred(const QString &message);
+
 private:
     TBrowsingState &m_state;
     TSearchSource &m_source;

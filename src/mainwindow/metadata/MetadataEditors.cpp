@@ -505,6 +505,12 @@ void TMetadataEditors::ApplyLanguage()
 
 void TMetadataEditors::FillMetadataEditors(const QString &fileName)
 {
+    FillMetadataEditors(fileName,
+        fileName.isEmpty() ? vimbrel::imaging::Format::Unknown : vimbrel::imaging::detectFileFormat(fileName));
+}
+
+void TMetadataEditors::FillMetadataEditors(const QString &fileName, vimbrel::imaging::Format format)
+{
     m_exifChanged = false;
     m_iptcChanged = false;
     m_fileName = fileName;
@@ -517,12 +523,8 @@ void TMetadataEditors::FillMetadataEditors(const QString &fileName)
     m_btnSaveIPTC->setEnabled(false);
 
     Metadata data;
-    bool read = false;
-    m_format = vimbrel::imaging::Format::Unknown;
-    if (!fileName.isEmpty()) {
-        m_format = vimbrel::imaging::detectFileFormat(fileName);
-        read = data.read(fileName);
-    }
+    m_format = format;
+    const bool read = !fileName.isEmpty() && data.read(fileName);
     m_editable = m_format == vimbrel::imaging::Format::Jpeg || m_format == vimbrel::imaging::Format::Tiff;
 
     if (read && data.hasExif()) {

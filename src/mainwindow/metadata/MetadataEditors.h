@@ -33,6 +33,8 @@ public:
     // Reads the file's EXIF and IPTC blocks into the editors (IPTC only for a JPEG or a TIFF, the formats that can
     // be written); an empty name empties them. Every mark and pending change is dropped.
     void FillMetadataEditors(const QString &fileName);
+    // The same for a file whose format is known already.
+    void FillMetadataEditors(const QString &fileName, vimbrel::imaging::Format format);
     // Before the selection moves: pending changes are saved at once with "Auto save", else after Yes to the
     // question ("Vimbrel" message box); they are dropped in every other case.
     void SavePendingChanges();
